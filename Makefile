@@ -1,0 +1,42 @@
+# Thin wrapper over CMake. Every target installs what is missing, configures once and builds
+# incrementally into build/.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: setup play test bench sim validate format clean
+
+setup:
+	@bash scripts/setup
+
+build/release/build.ninja: | setup
+	@cmake --preset release >/dev/null
+
+build/ci/build.ninja: | setup
+	@cmake --preset ci >/dev/null
+
+release: setup build/release/build.ninja
+	@cmake --build build/release -j $(JOBS)
+
+play: release
+	@./build/release/app/fanus play $(ARGS)
+
+sim: release
+	@./build/release/app/fanus sim $(ARGS)
+
+validate: release
+	@./build/release/app/fanus validate data
+
+test: setup build/ci/build.ninja
+	@cmake --build build/ci -j $(JOBS)
+	@bash scripts/run-tests build/ci $(JOBS)
+
+bench: setup
+	@test -f build/bench/build.ninja || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANUS_TESTS=OFF -DFANUS_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" $(ARGS) || true; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	@rm -rf build

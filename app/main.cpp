@@ -1,0 +1,42 @@
+// The fanus program: play (window, or headless until one exists), sim (headless autoplay) and
+// validate (data check).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Commands.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "usage: fanus <command> [options]\n"
+        "\n"
+        "commands:\n"
+        "  play       start the game\n"
+        "  sim        play levels headless with a fixed step\n"
+        "  validate   check a data folder (default: data)\n"
+        "  help       show this text\n"
+        "\n"
+        "Run 'fanus <command> --help' for the options of a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        PrintHelp();
+        return args.empty() ? 2 : 0;
+    }
+    std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "play") return fanus::app::RunPlay(args);
+    if (command == "sim") return fanus::app::RunSim(args);
+    if (command == "validate") return fanus::app::RunValidate(args);
+    std::fprintf(stderr, "fanus: unknown command '%s'\n\n", command.c_str());
+    PrintHelp();
+    return 2;
+}

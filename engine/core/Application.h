@@ -1,0 +1,46 @@
+#pragma once
+// Application facts and settings of the current engine.
+#include <string>
+
+namespace engine {
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+struct ApplicationState {
+    std::string version;  // the project's version
+    int targetFrameRate = -1;
+    int vSyncCount = 1;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    int screenWidth = 540;
+    int screenHeight = 960;
+    std::string platform = "Linux";
+    bool isEditor = false;
+    bool isDevelopmentBuild = false;
+    bool quitRequested = false;
+};
+
+class Application {
+public:
+    static const std::string& version();
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
+    static ScreenOrientation orientation();
+    static void SetOrientation(ScreenOrientation o);
+    static int screenWidth();
+    static int screenHeight();
+    static void SetScreenSize(int width, int height);
+    static const std::string& platform();
+    static bool isEditor();
+    static void SetEditor(bool editor);
+    static bool isDevelopmentBuild();
+    static void SetDevelopmentBuild(bool dev);
+    static void Quit();
+    static bool quitRequested();
+};
+
+// The version the build was made with.
+const char* BuildVersion();
+
+}  // namespace engine

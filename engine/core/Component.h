@@ -1,0 +1,88 @@
+#pragma once
+// Base of every behaviour. The engine owns components and calls their lifecycle:
+// OnCreate, OnEnable, Start (once, before the first Update), Update, FixedUpdate, LateUpdate,
+// trigger and collision contacts, OnDisable, OnDestroy, OnValidate and OnGUI.
+// Only components that are enabled on an object active in the hierarchy get ticks.
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    SceneObject& sceneObject() const { return *object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    bool enabled() const { return enabled_; }
+    // Calls OnEnable/OnDisable when the component is on an active object.
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+    // The bare class name, used in messages and by the registry.
+    virtual std::string TypeName() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Runs the routine until its first wait; it then lives until it ends, is stopped, or the owner
+    // is destroyed or deactivated. Refused with a warning on an inactive object.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Lifecycle, called by the engine only.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnCollisionExit(const Collision&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnValidate() {}
+    virtual void OnGUI() {}
+
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool destroying_ = false;
+    bool isTransform_ = false;
+    int32_t tickIndex_ = -1;  // place in the engine's tick list
+};
+
+}  // namespace engine

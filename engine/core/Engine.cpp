@@ -1,0 +1,462 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/RoutineScheduler.h"
+
+namespace engine {
+
+namespace detail {
+namespace {
+thread_local ObjectTable* tCurrentTable = nullptr;
+}
+ObjectTable* CurrentTable() noexcept { return tCurrentTable; }
+void SetCurrentTable(ObjectTable* t) noexcept { tCurrentTable = t; }
+
+void LogHandlerFailure(const std::string& owner, const char* what) {
+    Log::Error("{} event handler: {}", owner, what);
+}
+}  // namespace detail
+
+namespace {
+thread_local Engine* tCurrent = nullptr;
+// Shared by every engine of the process, so a Ref kept from an old engine never matches a new one.
+std::atomic<uint32_t> gGeneration{0};
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : random(options.seed),
+      clock_(std::make_unique<ManualClock>()),
+      store_(std::make_unique<MemoryStore>()),
+      routines_(std::make_unique<RoutineScheduler>(*this)) {
+    previous_ = tCurrent;
+    MakeCurrent();
+    if (options.consoleLog) log.AddSink<ConsoleSink>(options.consoleLevel);
+    application.version = BuildVersion();
+    time.realStart = clock_->Now();
+}
+
+Engine::~Engine() {
+    MakeCurrent();
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject* o = objects_[i].get();
+        if (o && o->IsAlive() && o->transform().parent() == nullptr) DestroyImmediate(*o);
+    }
+    routines_->Clear();
+    FlushGraveyard();
+    objects_.clear();
+    for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
+    services_.clear();
+    tCurrent = previous_;
+    detail::SetCurrentTable(previous_ ? &previous_->table_ : nullptr);
+}
+
+Engine& Engine::Current() {
+    if (tCurrent == nullptr) throw std::logic_error("No engine is current on this thread; construct an engine::Engine first");
+    return *tCurrent;
+}
+Engine* Engine::CurrentOrNull() { return tCurrent; }
+void Engine::MakeCurrent() {
+    tCurrent = this;
+    detail::SetCurrentTable(&table_);
+}
+
+void Engine::SetClock(std::unique_ptr<Clock> c) {
+    double elapsed = clock_->Now() - time.realStart;
+    clock_ = std::move(c);
+    time.realStart = clock_->Now() - elapsed;
+}
+
+void Engine::SetStore(std::unique_ptr<KeyValueStore> s) {
+    store_ = s ? std::move(s) : std::make_unique<MemoryStore>();
+}
+
+// ---------------------------------------------------------------- registration
+
+void Engine::Register(Object& o) {
+    uint32_t gen = ++gGeneration;
+    if (gen == 0) gen = ++gGeneration;
+    uint32_t index;
+    if (!table_.free.empty()) {
+        index = table_.free.back();
+        table_.free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(table_.slots.size());
+        table_.slots.push_back({});
+    }
+    table_.slots[index] = {&o, gen};
+    o.handle_ = {index, gen};
+}
+
+void Engine::Unregister(Object& o) {
+    Handle h = o.handle_;
+    if (h.index == 0 || h.index >= table_.slots.size()) return;
+    detail::Slot& s = table_.slots[h.index];
+    if (s.object != &o) return;
+    s = {};
+    table_.free.push_back(h.index);
+}
+
+void Engine::ReportFailure(const Component* c, const char* method, const char* what) noexcept {
+    try {
+        if (c != nullptr && c->object_ != nullptr)
+            Log::Error("{}.{} on '{}': {}", c->TypeName(), method, c->name(), what);
+        else
+            Log::Error("{}: {}", method, what);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& Engine::CreateObject(std::string_view name, Transform* parent) {
+    std::unique_ptr<SceneObject> obj(new SceneObject());
+    SceneObject& ref = *obj;
+    ref.engine_ = this;
+    ref.name = std::string(name);
+    Register(ref);
+    auto t = std::make_unique<Transform>();
+    t->isTransform_ = true;
+    t->object_ = &ref;
+    t->created_ = true;
+    t->started_ = true;
+    Register(*t);
+    ref.transform_ = t.get();
+    ref.components_.push_back(std::move(t));
+    ref.index_ = objects_.size();
+    objects_.push_back(std::move(obj));
+    if (parent != nullptr) ref.transform().SetParent(parent, false);
+    return ref;
+}
+
+std::vector<SceneObject*> Engine::AllObjects() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->destroying_) out.push_back(o.get());
+    return out;
+}
+
+std::vector<SceneObject*> Engine::RootObjects() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o && !o->destroying_ && o->transform().parent() == nullptr) out.push_back(o.get());
+    return out;
+}
+
+SceneObject* Engine::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && !o->destroying_ && o->ActiveInHierarchy() && o->name == name) return o.get();
+    return nullptr;
+}
+
+void Engine::OnComponentAttached(Component& c) {
+    Register(c);
+    c.tickIndex_ = static_cast<int32_t>(ticks_.size());
+    ticks_.push_back(&c);
+    pendingStart_.push_back(c.handle());
+    if (batchDepth_ > 0) {
+        pendingCreate_.push_back(c.handle());
+    } else if (c.sceneObject().ActiveInHierarchy()) {
+        CreateComponent(c);
+    }
+}
+
+void Engine::CreateComponent(Component& c) {
+    if (c.created_ || c.destroying_) return;
+    c.created_ = true;
+    SafeCall(&c, "OnCreate", [&] { c.OnCreate(); });
+    if (c.IsAlive() && !c.destroying_ && c.enabled_ && c.sceneObject().ActiveInHierarchy()) CallEnable(c);
+}
+
+void Engine::CallEnable(Component& c) {
+    if (c.enableCalled_) return;
+    c.enableCalled_ = true;
+    SafeCall(&c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void Engine::CallDisable(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    SafeCall(&c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::OnEnabledChanged(Component& c) {
+    if (!c.created_ || c.destroying_ || !c.sceneObject().ActiveInHierarchy()) return;
+    if (c.enabled_)
+        CallEnable(c);
+    else
+        CallDisable(c);
+}
+
+void Engine::OnActiveChanged(SceneObject& obj) {
+    Transform* p = obj.transform().parent();
+    PropagateActive(obj, p == nullptr || p->sceneObject().ActiveInHierarchy());
+}
+
+void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
+    bool now = obj.activeSelf_ && parentActive;
+    if (now == obj.activeInHierarchy_) return;
+    obj.activeInHierarchy_ = now;
+    Handle self = obj.handle();
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component* c = obj.components_[i].get();
+        if (c->isTransform_ || c->destroying_) continue;
+        if (now) {
+            if (!c->created_) {
+                if (batchDepth_ == 0) CreateComponent(*c);
+            } else if (c->enabled_) {
+                CallEnable(*c);
+            }
+        } else {
+            CallDisable(*c);
+            routines_->StopAll(*c);
+        }
+        if (detail::Resolve(self) != &obj || obj.activeInHierarchy_ != now) return;
+    }
+    for (auto& s : services_) s->OnActiveChanged(obj);
+    std::vector<Handle> children;
+    for (Transform* t : obj.transform().children()) children.push_back(t->sceneObject().handle());
+    for (Handle h : children) {
+        if (auto* child = static_cast<SceneObject*>(detail::Resolve(h))) {
+            if (child->transform().parent() == &obj.transform()) PropagateActive(*child, obj.activeInHierarchy_);
+        }
+    }
+}
+
+void Engine::OnLayerChanged(SceneObject& obj) {
+    for (auto& s : services_) s->OnLayerChanged(obj);
+}
+
+Engine::CreationBatch::CreationBatch(Engine& e) : e_(e), mark_(e.pendingCreate_.size()) { ++e_.batchDepth_; }
+
+void Engine::CreationBatch::Cancel() { cancelled_ = true; }
+
+Engine::CreationBatch::~CreationBatch() {
+    if (cancelled_) e_.pendingCreate_.resize(std::min(mark_, e_.pendingCreate_.size()));
+    if (--e_.batchDepth_ > 0) return;
+    std::vector<Handle> pending;
+    pending.swap(e_.pendingCreate_);
+    for (Handle h : pending) {
+        auto* c = static_cast<Component*>(detail::Resolve(h));
+        if (c != nullptr && !c->created_ && c->sceneObject().ActiveInHierarchy()) e_.CreateComponent(*c);
+    }
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::Destroy(SceneObject& obj, float delay) {
+    if (!obj.IsAlive() || obj.destroying_) return;
+    if (delay > 0.0f) {
+        delayedDestroy_.push_back({obj.handle(), time.time + delay});
+        return;
+    }
+    if (obj.pendingDestroy_) return;
+    obj.pendingDestroy_ = true;
+    destroyQueue_.push_back(obj.handle());
+}
+
+void Engine::Destroy(Component& c) {
+    if (!c.IsAlive() || c.destroying_) return;
+    if (c.isTransform_) {
+        Log::Error("Can't destroy the Transform of '{}'; destroy the object instead", c.name());
+        return;
+    }
+    destroyQueue_.push_back(c.handle());
+}
+
+void Engine::DestroyImmediate(SceneObject& obj) {
+    if (!obj.IsAlive() || obj.destroying_) return;
+    DestroyTree(obj);
+}
+
+void Engine::DestroyTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    tree.push_back(&root);
+    for (size_t i = 0; i < tree.size(); ++i) {
+        for (Transform* t : tree[i]->transform().children()) {
+            if (!t->sceneObject().destroying_) tree.push_back(&t->sceneObject());
+        }
+    }
+    for (SceneObject* o : tree) o->destroying_ = true;
+    for (SceneObject* o : tree)
+        for (size_t i = 0; i < o->components_.size(); ++i) CallDisable(*o->components_[i]);
+    for (SceneObject* o : tree)
+        for (auto& s : services_) s->OnObjectDestroyed(*o);
+    for (SceneObject* o : tree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->isTransform_) continue;
+            bool wasCreated = c->created_;
+            c->destroying_ = true;
+            routines_->StopAll(*c);
+            if (wasCreated) SafeCall(c, "OnDestroy", [&] { c->OnDestroy(); });
+            routines_->StopAll(*c);
+        }
+    }
+    ticksDirty_ = true;
+    if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
+    root.transform().parent_ = nullptr;
+    for (SceneObject* o : tree) {
+        for (auto& c : o->components_) {
+            if (c->tickIndex_ >= 0 && static_cast<size_t>(c->tickIndex_) < ticks_.size() &&
+                ticks_[static_cast<size_t>(c->tickIndex_)] == c.get()) {
+                ticks_[static_cast<size_t>(c->tickIndex_)] = nullptr;
+                ticksDirty_ = true;
+            }
+            Unregister(*c);
+        }
+        Unregister(*o);
+        if (o->index_ < objects_.size() && objects_[o->index_].get() == o) graveyard_.push_back(std::move(objects_[o->index_]));
+    }
+}
+
+void Engine::DestroyImmediate(Component& c) {
+    if (!c.IsAlive() || c.destroying_) return;
+    if (c.isTransform_) {
+        Log::Error("Can't destroy the Transform of '{}'; destroy the object instead", c.name());
+        return;
+    }
+    CallDisable(c);
+    c.destroying_ = true;
+    routines_->StopAll(c);
+    if (c.created_) SafeCall(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    routines_->StopAll(c);
+    if (c.tickIndex_ >= 0 && static_cast<size_t>(c.tickIndex_) < ticks_.size() &&
+        ticks_[static_cast<size_t>(c.tickIndex_)] == &c) {
+        ticks_[static_cast<size_t>(c.tickIndex_)] = nullptr;
+        ticksDirty_ = true;
+    }
+    Unregister(c);
+    auto& list = c.object_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &c) {
+            componentGraveyard_.push_back(std::move(*it));
+            list.erase(it);
+            break;
+        }
+    }
+}
+
+void Engine::FlushDestroyQueue() {
+    for (size_t i = 0; i < delayedDestroy_.size();) {
+        if (delayedDestroy_[i].at <= time.time) {
+            destroyQueue_.push_back(delayedDestroy_[i].object);
+            delayedDestroy_.erase(delayedDestroy_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    while (!destroyQueue_.empty()) {
+        std::vector<Handle> queue;
+        queue.swap(destroyQueue_);
+        for (Handle h : queue) {
+            Object* o = detail::Resolve(h);
+            if (auto* so = dynamic_cast<SceneObject*>(o))
+                DestroyImmediate(*so);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyImmediate(*c);
+        }
+    }
+}
+
+void Engine::FlushGraveyard() {
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (!ticksDirty_) return;
+    CompactTicks();
+}
+
+void Engine::CompactTicks() {
+    std::erase(ticks_, nullptr);
+    for (size_t i = 0; i < ticks_.size(); ++i) ticks_[i]->tickIndex_ = static_cast<int32_t>(i);
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o == nullptr; });
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+    ticksDirty_ = false;
+}
+
+// ---------------------------------------------------------------- the frame
+
+template <class F>
+void Engine::ForEachTicking(const char* method, F&& call) {
+    size_t n = ticks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = ticks_[i];
+        if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->activeInHierarchy_)
+            continue;
+        SafeCall(c, method, [&] { call(c); });
+    }
+}
+
+void Engine::RunStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<Handle> pending;
+    pending.swap(pendingStart_);
+    for (size_t i = 0; i < pending.size(); ++i) {
+        auto* c = static_cast<Component*>(detail::Resolve(pending[i]));
+        if (c == nullptr || c->started_) continue;
+        if (c->created_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            SafeCall(c, "Start", [&] { c->Start(); });
+        } else {
+            pendingStart_.push_back(pending[i]);
+        }
+    }
+}
+
+void Engine::RunFixedSteps() {
+    const double fixed = time.fixedDeltaTime;
+    fixedAccumulator_ += time.deltaTime;
+    int maxSteps = static_cast<int>(std::ceil(time.maximumDeltaTime / fixed)) + 1;
+    while (fixedAccumulator_ >= fixed * (1.0 - 1e-6) && maxSteps-- > 0) {
+        fixedAccumulator_ -= fixed;
+        time.fixedTime += fixed;
+        time.inFixedStep = true;
+        ForEachTicking("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        for (auto& s : services_) {
+            SafeCall(nullptr, "physics step", [&] { s->OnFixedStep(static_cast<float>(fixed)); });
+        }
+        time.inFixedStep = false;
+    }
+    if (maxSteps <= 0) fixedAccumulator_ = 0;
+}
+
+void Engine::Step(double dt) {
+    if (tCurrent != this) MakeCurrent();
+    if (dt < 0) dt = 0;
+    clock_->OnStep(dt);
+    time.unscaledDeltaTime = static_cast<float>(dt);
+    double gameDt = time.captureFramerate > 0 ? 1.0 / time.captureFramerate
+                                              : std::min(dt, static_cast<double>(time.maximumDeltaTime));
+    time.deltaTime = static_cast<float>(gameDt * time.timeScale);
+    time.time += time.deltaTime;
+    time.unscaledTime += dt;
+    ++time.frameCount;
+
+    auto phase = [&](const char* name, void (Service::*fn)()) {
+        for (size_t i = 0; i < services_.size(); ++i) {
+            Service* s = services_[i].get();
+            SafeCall(nullptr, name, [&] { (s->*fn)(); });
+        }
+    };
+    phase("input", &Service::OnInput);                                     // 1
+    RunStarts();                                                           // 2
+    RunFixedSteps();                                                       // 3
+    phase("input notifications", &Service::OnInputNotify);                 // 4
+    ForEachTicking("Update", [](Component* c) { c->Update(); });           // 5
+    routines_->RunFrame();                                                 // 6
+    phase("tweens", &Service::OnTweens);                                   // 7
+    ForEachTicking("LateUpdate", [](Component* c) { c->LateUpdate(); });   // 8
+    phase("late tick", &Service::OnLateTick);
+    FlushDestroyQueue();                                                   // 9
+    FlushGraveyard();
+    phase("overlay", &Service::OnBeginOverlay);                            // 10
+    ForEachTicking("OnGUI", [](Component* c) { c->OnGUI(); });
+    phase("render", &Service::OnRender);
+    routines_->RunEndOfFrame();                                            // 11
+    phase("end of frame", &Service::OnEndOfFrame);
+}
+
+}  // namespace engine

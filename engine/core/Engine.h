@@ -1,0 +1,211 @@
+#pragma once
+// The one context of a running game: objects, time, frame loop, log, random numbers, store,
+// singleton slots and the services. Construction makes it current on this thread; there is no
+// other global state, so a test builds a fresh engine and gets fresh everything.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Service.h"
+#include "engine/core/Time.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace engine {
+
+class RoutineScheduler;
+
+struct EngineOptions {
+    bool consoleLog = true;
+    LogLevel consoleLevel = LogLevel::Info;
+    uint64_t seed = 0x5eed;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine current on this thread; throws std::logic_error when there is none.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+    void MakeCurrent();
+
+    // --- objects ---
+    // A new active root object (or child of parent) with only a Transform.
+    SceneObject& CreateObject(std::string_view name = "New Game Object", Transform* parent = nullptr);
+    // Destroyed at the deferred-destruction phase of this frame, or after delay scaled seconds.
+    void Destroy(SceneObject& obj, float delay = 0.0f);
+    void Destroy(Component& c);
+    // Disable and destroy calls at once; the object and its children are gone on return.
+    void DestroyImmediate(SceneObject& obj);
+    void DestroyImmediate(Component& c);
+    // Every live object in creation order (roots and children).
+    std::vector<SceneObject*> AllObjects() const;
+    std::vector<SceneObject*> RootObjects() const;
+    // First component of type T in creation order on an active object (any with includeInactive).
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    SceneObject* Find(std::string_view name) const;
+
+    // While a batch is open, components added to objects are created (OnCreate, OnEnable) only
+    // when the outermost batch closes, in the order they were added: loaders wire fields first.
+    class CreationBatch {
+    public:
+        explicit CreationBatch(Engine& e);
+        ~CreationBatch();
+        CreationBatch(const CreationBatch&) = delete;
+        CreationBatch& operator=(const CreationBatch&) = delete;
+        // Drop the pending creation calls (the objects are being thrown away).
+        void Cancel();
+
+    private:
+        Engine& e_;
+        size_t mark_;
+        bool cancelled_ = false;
+    };
+    bool inCreationBatch() const { return batchDepth_ > 0; }
+
+    // --- the frame ---
+    // One frame with a real delta of dt seconds (the frame order of the engine's design).
+    void Step(double dt);
+    TimeState time;
+    ApplicationState application;
+    LogHub log;
+    Random random;
+    Clock& clock() const { return *clock_; }
+    void SetClock(std::unique_ptr<Clock> c);
+    double RealNow() const { return clock_->Now(); }
+
+    // --- store ---
+    KeyValueStore& store() const { return *store_; }
+    void SetStore(std::unique_ptr<KeyValueStore> s);
+
+    // --- singletons ---
+    Handle& SingletonSlot(std::type_index type) { return singletons_[type]; }
+
+    // --- services ---
+    template <class S>
+    S& GetService() {
+        auto it = serviceIndex_.find(typeid(S));
+        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        auto s = std::make_unique<S>(*this);
+        S& ref = *s;
+        serviceIndex_[typeid(S)] = services_.size();
+        services_.push_back(std::move(s));
+        return ref;
+    }
+    template <class S>
+    S* FindService() const {
+        auto it = serviceIndex_.find(typeid(S));
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+    }
+
+    // --- safe calls ---
+    // Runs f, logging "<Type>.<method>: <what>" for anything it throws.
+    template <class F>
+    bool SafeCall(const Component* c, const char* method, F&& f) noexcept {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& ex) {
+            ReportFailure(c, method, ex.what());
+        } catch (...) {
+            ReportFailure(c, method, "unknown exception");
+        }
+        return false;
+    }
+    void ReportFailure(const Component* c, const char* method, const char* what) noexcept;
+
+    // Routines of components (see Component::StartRoutine).
+    RoutineScheduler& routines() const { return *routines_; }
+    // Every scene-loading path raises this once after a scene was loaded.
+    Event<> sceneLoaded;
+
+    // --- used by SceneObject, Component, Transform ---
+    void OnComponentAttached(Component& c);
+    void OnEnabledChanged(Component& c);
+    void OnActiveChanged(SceneObject& obj);
+    void OnLayerChanged(SceneObject& obj);
+
+private:
+    friend class Transform;
+    void Register(Object& o);
+    void Unregister(Object& o);
+    void CreateComponent(Component& c);
+    void CallEnable(Component& c);
+    void CallDisable(Component& c);
+    void PropagateActive(SceneObject& obj, bool parentActive);
+    void DestroyTree(SceneObject& obj);
+    void RunStarts();
+    void RunFixedSteps();
+    void FlushDestroyQueue();
+    void FlushGraveyard();
+    void CompactTicks();
+    template <class F>
+    void ForEachTicking(const char* method, F&& call);
+
+    detail::ObjectTable table_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
+    std::vector<Component*> ticks_;                      // non-transform components, creation order
+    std::vector<Handle> pendingStart_;
+    std::vector<Handle> pendingCreate_;
+    int batchDepth_ = 0;
+    struct DelayedDestroy {
+        Handle object;
+        double at;
+    };
+    std::vector<Handle> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    bool ticksDirty_ = false;
+    double fixedAccumulator_ = 0;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<KeyValueStore> store_;
+    std::unordered_map<std::type_index, Handle> singletons_;
+    std::vector<std::unique_ptr<Service>> services_;
+    std::unordered_map<std::type_index, size_t> serviceIndex_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    Engine* previous_ = nullptr;
+    uint32_t nextGenerationSalt_;
+};
+
+template <class T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : ticks_) {
+        if (c == nullptr || c->destroying_) continue;
+        if (!includeInactive && !c->sceneObject().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : ticks_) {
+        if (c == nullptr || c->destroying_) continue;
+        if (!includeInactive && !c->sceneObject().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+// Marks an object to survive scene loads.
+inline void KeepAcrossLoads(SceneObject& obj) { obj.SetKeptAcrossLoads(true); }
+
+}  // namespace engine

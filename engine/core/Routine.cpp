@@ -1,0 +1,174 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+thread_local detail::RoutineWait* tCurrentWait = nullptr;
+thread_local const Engine* tCurrentEngine = nullptr;
+}  // namespace
+
+namespace detail {
+
+bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate, std::coroutine_handle<> leaf) {
+    RoutineWait* w = tCurrentWait;
+    if (w == nullptr || tCurrentEngine == nullptr) {
+        Log::Error("A routine waited outside the routine scheduler; start it with StartRoutine");
+        return false;  // carry on without waiting
+    }
+    const Engine& e = *tCurrentEngine;
+    w->kind = kind;
+    w->frame = e.time.frameCount;
+    w->predicate = std::move(predicate);
+    w->leaf = leaf;
+    if (kind == WaitKind::Scaled) w->until = e.time.time + seconds;
+    if (kind == WaitKind::Real) w->until = e.RealNow() + seconds;
+    return true;
+}
+
+}  // namespace detail
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() {
+    for (auto& e : entries_) Kill(*e);
+    entries_.clear();
+}
+
+RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
+    if (!routine.valid()) return {};
+    if (!owner.sceneObject().ActiveInHierarchy()) {
+        Log::Warning("Routine couldn't be started because the game object '{}' is inactive!", owner.name());
+        return {};
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->id = ++nextId_;
+    entry->owner = owner.handle();
+    entry->ownerPtr = &owner;
+    entry->root = routine.Release();
+    Entry& e = *entry;
+    entries_.push_back(std::move(entry));
+    Resume(e, e.root);
+    return {e.id};
+}
+
+void RoutineScheduler::Resume(Entry& e, std::coroutine_handle<> h) {
+    auto* savedWait = tCurrentWait;
+    auto* savedEngine = tCurrentEngine;
+    e.wait.kind = detail::WaitKind::None;
+    tCurrentWait = &e.wait;
+    tCurrentEngine = &engine_;
+    e.running = true;
+    ++depth_;
+    h.resume();
+    --depth_;
+    e.running = false;
+    tCurrentWait = savedWait;
+    tCurrentEngine = savedEngine;
+    if (e.root.done()) {
+        if (auto err = e.root.promise().error) {
+            const Component* owner = static_cast<const Component*>(detail::Resolve(e.owner));
+            try {
+                std::rethrow_exception(err);
+            } catch (const std::exception& ex) {
+                engine_.ReportFailure(owner, "routine", ex.what());
+            } catch (...) {
+                engine_.ReportFailure(owner, "routine", "unknown exception");
+            }
+        }
+        e.finished = true;
+        Kill(e);
+    } else if (e.stopped) {
+        Kill(e);
+    }
+}
+
+void RoutineScheduler::Kill(Entry& e) {
+    e.stopped = true;
+    if (e.running || !e.root) return;
+    auto h = e.root;
+    e.root = nullptr;
+    e.wait.predicate = nullptr;
+    h.destroy();  // destroys awaited inner routines with it
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    for (auto& e : entries_)
+        if (e->id == id.value) Kill(*e);
+}
+
+void RoutineScheduler::StopAll(const Component& owner) {
+    for (auto& e : entries_)
+        if (e->ownerPtr == &owner && !e->stopped) Kill(*e);
+}
+
+bool RoutineScheduler::Due(const Entry& e, bool endOfFrame) const {
+    using detail::WaitKind;
+    const auto& w = e.wait;
+    const auto& t = engine_.time;
+    if (endOfFrame) {
+        return w.kind == WaitKind::EndOfFrame && (w.frame < t.frameCount || !w.setInEndOfFrame);
+    }
+    if (w.frame >= t.frameCount) return false;
+    switch (w.kind) {
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::Scaled:
+            return t.time >= w.until;
+        case WaitKind::Real:
+            return engine_.RealNow() >= w.until;
+        case WaitKind::Until:
+            return true;  // predicate checked by the caller
+        default:
+            return false;
+    }
+}
+
+void RoutineScheduler::RunFrame() {
+    size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = *entries_[i];
+        if (e.stopped || e.running || !e.root) continue;
+        if (!Due(e, false)) continue;
+        if (e.wait.kind == detail::WaitKind::Until) {
+            bool ready = false;
+            const Component* owner = static_cast<const Component*>(detail::Resolve(e.owner));
+            if (!engine_.SafeCall(owner, "routine", [&] { ready = e.wait.predicate(); })) {
+                Kill(e);
+                continue;
+            }
+            if (!ready) continue;
+        }
+        Resume(e, e.wait.leaf);
+    }
+    if (depth_ == 0) Compact();
+}
+
+void RoutineScheduler::RunEndOfFrame() {
+    inEndOfFrame_ = true;
+    size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = *entries_[i];
+        if (e.stopped || e.running || !e.root || !Due(e, true)) continue;
+        Resume(e, e.wait.leaf);
+        if (e.wait.kind == detail::WaitKind::EndOfFrame) e.wait.setInEndOfFrame = true;
+    }
+    inEndOfFrame_ = false;
+    for (auto& e : entries_)
+        if (e->wait.kind != detail::WaitKind::EndOfFrame) e->wait.setInEndOfFrame = false;
+    if (depth_ == 0) Compact();
+}
+
+void RoutineScheduler::Compact() {
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+}
+
+size_t RoutineScheduler::count() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const std::unique_ptr<Entry>& e) { return !e->stopped; }));
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Runs the routines of all components of one engine in the frame's routine phases.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+class Component;
+
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(Engine& e) : engine_(e) {}
+    ~RoutineScheduler();
+
+    RoutineId Start(Component& owner, Routine routine);
+    void Stop(RoutineId id);
+    void StopAll(const Component& owner);
+    // Phase 6: next frame, scaled and real seconds, predicates.
+    void RunFrame();
+    // Phase 11.
+    void RunEndOfFrame();
+    size_t count() const;
+    void Clear();
+
+private:
+    struct Entry {
+        uint64_t id = 0;
+        Handle owner;
+        const Component* ownerPtr = nullptr;
+        Routine::Handle root;
+        detail::RoutineWait wait;
+        bool running = false;
+        bool stopped = false;
+        bool finished = false;
+    };
+    void Resume(Entry& e, std::coroutine_handle<> h);
+    bool Due(const Entry& e, bool endOfFrame) const;
+    void Kill(Entry& e);
+    void Compact();
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    uint64_t nextId_ = 0;
+    bool inEndOfFrame_ = false;
+    int depth_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+using namespace math;
+
+void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+void Transform::SetPosition(const Vec3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+Quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+void Transform::SetRotation(const Quat& q) {
+    localRotation_ = glm::normalize(parent_ ? Inverse(parent_->rotation()) * q : q);
+}
+Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+void Transform::SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 Transform::forward() const { return rotation() * kForward; }
+Vec3 Transform::right() const { return rotation() * kRight; }
+Vec3 Transform::up() const { return rotation() * kUp; }
+void Transform::SetForward(const Vec3& f) { SetRotation(LookRotation(f, kUp)); }
+
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    Vec3 local = localPosition_ + localRotation_ * Scale(localScale_, p);
+    return parent_ ? parent_->TransformPoint(local) : local;
+}
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
+}
+Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return Inverse(rotation()) * d; }
+Vec3 Transform::TransformVector(const Vec3& v) const {
+    return Vec3(localToWorldMatrix() * Vec4(v, 0.0f));
+}
+Vec3 Transform::InverseTransformVector(const Vec3& v) const {
+    return Vec3(worldToLocalMatrix() * Vec4(v, 0.0f));
+}
+
+void Transform::Translate(const Vec3& v, Space space) {
+    if (space == Space::World)
+        SetPosition(position() + v);
+    else
+        SetPosition(position() + TransformDirection(v));
+}
+
+void Transform::Rotate(const Vec3& euler, Space space) {
+    Quat q = Euler(euler);
+    if (space == Space::Self)
+        localRotation_ = glm::normalize(localRotation_ * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::Rotate(const Vec3& axis, float angle, Space space) {
+    if (space == Space::Self)
+        localRotation_ = glm::normalize(localRotation_ * AngleAxis(angle, axis));
+    else
+        SetRotation(AngleAxis(angle, axis) * rotation());
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float angle) {
+    Quat q = AngleAxis(angle, axis);
+    SetPosition(point + q * (position() - point));
+    SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vec3& p, const Vec3& up) {
+    Vec3 d = p - position();
+    if (SqrMagnitude(d) == 0.0f) return;
+    SetRotation(LookRotation(d, up));
+}
+void Transform::LookAt(const Transform& t, const Vec3& up) { LookAt(t.position(), up); }
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p != nullptr; p = p->parent_) {
+        if (p == this) {
+            Log::Error("Cannot parent '{}' under its own descendant '{}'", name(), newParent->name());
+            return;
+        }
+    }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
+        auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
+        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    }
+    engine().OnActiveChanged(sceneObject());
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::GetChild(int i) const {
+    if (i < 0 || i >= childCount()) return nullptr;
+    return children_[static_cast<size_t>(i)];
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::SetSiblingIndex(int i) {
+    if (!parent_) return;
+    auto& c = parent_->children_;
+    std::erase(c, this);
+    i = std::clamp(i, 0, static_cast<int>(c.size()));
+    c.insert(c.begin() + i, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t != nullptr; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (Transform* c : children_) {
+        if (c->name() != head) continue;
+        if (slash == std::string_view::npos) return c;
+        if (Transform* t = c->Find(path.substr(slash + 1))) return t;
+    }
+    return nullptr;
+}
+
+void Transform::DetachChildren() {
+    auto copy = children_;
+    for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+
+}  // namespace engine

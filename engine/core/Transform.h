@@ -1,0 +1,85 @@
+#pragma once
+// Position, rotation and scale relative to the parent; world values are derived on demand.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+public:
+    Transform() = default;
+
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quat& q);
+    Vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vec3& e);
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+    Vec3 position() const;
+    void SetPosition(const Vec3& p);
+    Quat rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const;
+    void SetEulerAngles(const Vec3& e);
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    // Product of the local scales up the parents.
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+    // Turns the object so that its forward is the given direction.
+    void SetForward(const Vec3& f);
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const;
+    Vec3 InverseTransformDirection(const Vec3& d) const;
+    Vec3 TransformVector(const Vec3& v) const;
+    Vec3 InverseTransformVector(const Vec3& v) const;
+
+    void Translate(const Vec3& v, Space space = Space::Self);
+    void Rotate(const Vec3& euler, Space space = Space::Self);
+    void Rotate(const Vec3& axis, float angle, Space space = Space::Self);
+    void RotateAround(const Vec3& point, const Vec3& axis, float angle);
+    void LookAt(const Vec3& worldPoint, const Vec3& worldUp = math::kUp);
+    void LookAt(const Transform& target, const Vec3& worldUp = math::kUp);
+
+    // Null for a root.
+    Transform* parent() const { return parent_; }
+    // Keeps the world placement by default. Refused (error) when parent is a descendant.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    // Null when out of range.
+    Transform* GetChild(int i) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int i);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform& other) const;
+    // By name or "a/b/c" path among the descendants; null when absent.
+    Transform* Find(std::string_view path) const;
+    void DetachChildren();
+
+private:
+    friend class Engine;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace engine
