@@ -12,8 +12,12 @@ namespace {
 class Runner : public engine::Component {
 public:
     float speed = 4.0f;
-    void Start() override { engine::Log::Info("runner '{}' starts at z = {:.1f}", name(), transform().position().z); }
-    void Update() override { transform().Translate({0, 0, speed * engine::Time::deltaTime()}, engine::Space::World); }
+    void Start() override {
+        engine::Log::Info("runner '{}' starts at z = {:.1f}", name(), transform().position().z);
+    }
+    void Update() override {
+        transform().Translate({0, 0, speed * engine::Time::deltaTime()}, engine::Space::World);
+    }
 };
 
 class Announcer : public engine::Component {
@@ -23,7 +27,8 @@ public:
     engine::Routine Announce() {
         for (int i = 1; i <= 3; ++i) {
             co_await engine::Seconds(1.0f);
-            engine::Log::Info("t = {:.2f} s: runner at z = {:.2f}", engine::Time::time(), target->position().z);
+            engine::Log::Info("t = {:.2f} s: runner at z = {:.2f}", engine::Time::time(),
+                              target->position().z);
         }
         engine::Log::Info("announcer done; destroying the runner");
         engine().Destroy(target->sceneObject());

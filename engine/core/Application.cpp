@@ -8,29 +8,65 @@
 
 namespace engine {
 
-const char* BuildVersion() { return FANUS_VERSION; }
+const char* BuildVersion() {
+    return FANUS_VERSION;
+}
 
-static ApplicationState& A() { return Engine::Current().application; }
+static ApplicationState& A() {
+    return Engine::Current().application;
+}
 
-const std::string& Application::version() { return A().version; }
-int Application::targetFrameRate() { return A().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { A().targetFrameRate = fps; }
-int Application::vSyncCount() { return A().vSyncCount; }
-void Application::SetVSyncCount(int c) { A().vSyncCount = c; }
-ScreenOrientation Application::orientation() { return A().orientation; }
-void Application::SetOrientation(ScreenOrientation o) { A().orientation = o; }
-int Application::screenWidth() { return A().screenWidth; }
-int Application::screenHeight() { return A().screenHeight; }
+const std::string& Application::version() {
+    return A().version;
+}
+int Application::targetFrameRate() {
+    return A().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    A().targetFrameRate = fps;
+}
+int Application::vSyncCount() {
+    return A().vSyncCount;
+}
+void Application::SetVSyncCount(int c) {
+    A().vSyncCount = c;
+}
+ScreenOrientation Application::orientation() {
+    return A().orientation;
+}
+void Application::SetOrientation(ScreenOrientation o) {
+    A().orientation = o;
+}
+int Application::screenWidth() {
+    return A().screenWidth;
+}
+int Application::screenHeight() {
+    return A().screenHeight;
+}
 void Application::SetScreenSize(int w, int h) {
     A().screenWidth = w;
     A().screenHeight = h;
 }
-const std::string& Application::platform() { return A().platform; }
-bool Application::isEditor() { return A().isEditor; }
-void Application::SetEditor(bool e) { A().isEditor = e; }
-bool Application::isDevelopmentBuild() { return A().isDevelopmentBuild; }
-void Application::SetDevelopmentBuild(bool d) { A().isDevelopmentBuild = d; }
-void Application::Quit() { A().quitRequested = true; }
-bool Application::quitRequested() { return A().quitRequested; }
+const std::string& Application::platform() {
+    return A().platform;
+}
+bool Application::isEditor() {
+    return A().isEditor;
+}
+void Application::SetEditor(bool e) {
+    A().isEditor = e;
+}
+bool Application::isDevelopmentBuild() {
+    return A().isDevelopmentBuild;
+}
+void Application::SetDevelopmentBuild(bool d) {
+    A().isDevelopmentBuild = d;
+}
+void Application::Quit() {
+    A().quitRequested = true;
+}
+bool Application::quitRequested() {
+    return A().quitRequested;
+}
 
 }  // namespace engine

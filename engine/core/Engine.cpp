@@ -13,8 +13,12 @@ namespace detail {
 namespace {
 thread_local ObjectTable* tCurrentTable = nullptr;
 }
-ObjectTable* CurrentTable() noexcept { return tCurrentTable; }
-void SetCurrentTable(ObjectTable* t) noexcept { tCurrentTable = t; }
+ObjectTable* CurrentTable() noexcept {
+    return tCurrentTable;
+}
+void SetCurrentTable(ObjectTable* t) noexcept {
+    tCurrentTable = t;
+}
 
 void LogHandlerFailure(const std::string& owner, const char* what) {
     Log::Error("{} event handler: {}", owner, what);
@@ -55,10 +59,14 @@ Engine::~Engine() {
 }
 
 Engine& Engine::Current() {
-    if (tCurrent == nullptr) throw std::logic_error("No engine is current on this thread; construct an engine::Engine first");
+    if (tCurrent == nullptr)
+        throw std::logic_error(
+            "No engine is current on this thread; construct an engine::Engine first");
     return *tCurrent;
 }
-Engine* Engine::CurrentOrNull() { return tCurrent; }
+Engine* Engine::CurrentOrNull() {
+    return tCurrent;
+}
 void Engine::MakeCurrent() {
     tCurrent = this;
     detail::SetCurrentTable(&table_);
@@ -168,7 +176,8 @@ void Engine::CreateComponent(Component& c) {
     if (c.created_ || c.destroying_) return;
     c.created_ = true;
     SafeCall(&c, "OnCreate", [&] { c.OnCreate(); });
-    if (c.IsAlive() && !c.destroying_ && c.enabled_ && c.sceneObject().ActiveInHierarchy()) CallEnable(c);
+    if (c.IsAlive() && !c.destroying_ && c.enabled_ && c.sceneObject().ActiveInHierarchy())
+        CallEnable(c);
 }
 
 void Engine::CallEnable(Component& c) {
@@ -221,7 +230,8 @@ void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
     for (Transform* t : obj.transform().children()) children.push_back(t->sceneObject().handle());
     for (Handle h : children) {
         if (auto* child = static_cast<SceneObject*>(detail::Resolve(h))) {
-            if (child->transform().parent() == &obj.transform()) PropagateActive(*child, obj.activeInHierarchy_);
+            if (child->transform().parent() == &obj.transform())
+                PropagateActive(*child, obj.activeInHierarchy_);
         }
     }
 }
@@ -230,9 +240,13 @@ void Engine::OnLayerChanged(SceneObject& obj) {
     for (auto& s : services_) s->OnLayerChanged(obj);
 }
 
-Engine::CreationBatch::CreationBatch(Engine& e) : e_(e), mark_(e.pendingCreate_.size()) { ++e_.batchDepth_; }
+Engine::CreationBatch::CreationBatch(Engine& e) : e_(e), mark_(e.pendingCreate_.size()) {
+    ++e_.batchDepth_;
+}
 
-void Engine::CreationBatch::Cancel() { cancelled_ = true; }
+void Engine::CreationBatch::Cancel() {
+    cancelled_ = true;
+}
 
 Engine::CreationBatch::~CreationBatch() {
     if (cancelled_) e_.pendingCreate_.resize(std::min(mark_, e_.pendingCreate_.size()));
@@ -241,7 +255,8 @@ Engine::CreationBatch::~CreationBatch() {
     pending.swap(e_.pendingCreate_);
     for (Handle h : pending) {
         auto* c = static_cast<Component*>(detail::Resolve(h));
-        if (c != nullptr && !c->created_ && c->sceneObject().ActiveInHierarchy()) e_.CreateComponent(*c);
+        if (c != nullptr && !c->created_ && c->sceneObject().ActiveInHierarchy())
+            e_.CreateComponent(*c);
     }
 }
 
@@ -309,7 +324,8 @@ void Engine::DestroyTree(SceneObject& root) {
             Unregister(*c);
         }
         Unregister(*o);
-        if (o->index_ < objects_.size() && objects_[o->index_].get() == o) graveyard_.push_back(std::move(objects_[o->index_]));
+        if (o->index_ < objects_.size() && objects_[o->index_].get() == o)
+            graveyard_.push_back(std::move(objects_[o->index_]));
     }
 }
 
@@ -384,7 +400,8 @@ void Engine::ForEachTicking(const char* method, F&& call) {
     size_t n = ticks_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = ticks_[i];
-        if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->activeInHierarchy_)
+        if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ ||
+            !c->object_->activeInHierarchy_)
             continue;
         SafeCall(c, method, [&] { call(c); });
     }
@@ -428,8 +445,9 @@ void Engine::Step(double dt) {
     if (dt < 0) dt = 0;
     clock_->OnStep(dt);
     time.unscaledDeltaTime = static_cast<float>(dt);
-    double gameDt = time.captureFramerate > 0 ? 1.0 / time.captureFramerate
-                                              : std::min(dt, static_cast<double>(time.maximumDeltaTime));
+    double gameDt = time.captureFramerate > 0
+                        ? 1.0 / time.captureFramerate
+                        : std::min(dt, static_cast<double>(time.maximumDeltaTime));
     time.deltaTime = static_cast<float>(gameDt * time.timeScale);
     time.time += time.deltaTime;
     time.unscaledTime += dt;
@@ -441,21 +459,21 @@ void Engine::Step(double dt) {
             SafeCall(nullptr, name, [&] { (s->*fn)(); });
         }
     };
-    phase("input", &Service::OnInput);                                     // 1
-    RunStarts();                                                           // 2
-    RunFixedSteps();                                                       // 3
-    phase("input notifications", &Service::OnInputNotify);                 // 4
-    ForEachTicking("Update", [](Component* c) { c->Update(); });           // 5
-    routines_->RunFrame();                                                 // 6
-    phase("tweens", &Service::OnTweens);                                   // 7
-    ForEachTicking("LateUpdate", [](Component* c) { c->LateUpdate(); });   // 8
+    phase("input", &Service::OnInput);                                    // 1
+    RunStarts();                                                          // 2
+    RunFixedSteps();                                                      // 3
+    phase("input notifications", &Service::OnInputNotify);                // 4
+    ForEachTicking("Update", [](Component* c) { c->Update(); });          // 5
+    routines_->RunFrame();                                                // 6
+    phase("tweens", &Service::OnTweens);                                  // 7
+    ForEachTicking("LateUpdate", [](Component* c) { c->LateUpdate(); });  // 8
     phase("late tick", &Service::OnLateTick);
-    FlushDestroyQueue();                                                   // 9
+    FlushDestroyQueue();  // 9
     FlushGraveyard();
-    phase("overlay", &Service::OnBeginOverlay);                            // 10
+    phase("overlay", &Service::OnBeginOverlay);  // 10
     ForEachTicking("OnGUI", [](Component* c) { c->OnGUI(); });
     phase("render", &Service::OnRender);
-    routines_->RunEndOfFrame();                                            // 11
+    routines_->RunEndOfFrame();  // 11
     phase("end of frame", &Service::OnEndOfFrame);
 }
 

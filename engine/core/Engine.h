@@ -44,7 +44,8 @@ public:
 
     // --- objects ---
     // A new active root object (or child of parent) with only a Transform.
-    SceneObject& CreateObject(std::string_view name = "New Game Object", Transform* parent = nullptr);
+    SceneObject& CreateObject(std::string_view name = "New Game Object",
+                              Transform* parent = nullptr);
     // Destroyed at the deferred-destruction phase of this frame, or after delay scaled seconds.
     void Destroy(SceneObject& obj, float delay = 0.0f);
     void Destroy(Component& c);
@@ -206,6 +207,8 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 }
 
 // Marks an object to survive scene loads.
-inline void KeepAcrossLoads(SceneObject& obj) { obj.SetKeptAcrossLoads(true); }
+inline void KeepAcrossLoads(SceneObject& obj) {
+    obj.SetKeptAcrossLoads(true);
+}
 
 }  // namespace engine

@@ -85,8 +85,9 @@ public:
             }
         }
         if (sawDead) {
-            RemoveIf([](const Listener& l) { return l.hasOwner && detail::Resolve(l.owner) == nullptr; },
-                     false);
+            RemoveIf(
+                [](const Listener& l) { return l.hasOwner && detail::Resolve(l.owner) == nullptr; },
+                false);
         }
     }
     void operator()(Args... args) { Invoke(args...); }

@@ -10,7 +10,8 @@ namespace engine {
 void ConsoleSink::Write(LogLevel level, std::string_view text) {
     if (level < minimum_) return;
     FILE* out = level == LogLevel::Info ? stdout : stderr;
-    const char* prefix = level == LogLevel::Info ? "" : (level == LogLevel::Warning ? "warning: " : "error: ");
+    const char* prefix =
+        level == LogLevel::Info ? "" : (level == LogLevel::Warning ? "warning: " : "error: ");
     std::fprintf(out, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
     std::fflush(out);
 }

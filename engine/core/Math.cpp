@@ -16,19 +16,33 @@ Color Lerp(const Color& a, const Color& b, float t) {
 
 namespace math {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 float InverseLerp(float a, float b, float v) {
     if (a == b) return 0.0f;
     return Clamp01((v - a) / (b - a));
 }
 
-float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+float Sign(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -68,14 +82,22 @@ float DeltaAngle(float current, float target) {
 Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float SqrMagnitude(const Vec3& v) { return Dot(v, v); }
-float Magnitude(const Vec3& v) { return std::sqrt(SqrMagnitude(v)); }
+float Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float SqrMagnitude(const Vec3& v) {
+    return Dot(v, v);
+}
+float Magnitude(const Vec3& v) {
+    return std::sqrt(SqrMagnitude(v));
+}
 Vec3 Normalize(const Vec3& v) {
     float m = Magnitude(v);
     return m > 1e-5f ? v / m : Vec3(0.0f);
 }
-float Distance(const Vec3& a, const Vec3& b) { return Magnitude(a - b); }
+float Distance(const Vec3& a, const Vec3& b) {
+    return Magnitude(a - b);
+}
 
 float Angle(const Vec3& from, const Vec3& to) {
     double denom = std::sqrt(static_cast<double>(SqrMagnitude(from)) * SqrMagnitude(to));
@@ -88,8 +110,12 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
     return Angle(from, to) * Sign(Dot(axis, Cross(from, to)));
 }
 
-bool VecEqual(const Vec3& a, const Vec3& b) { return SqrMagnitude(a - b) < 1e-10f; }
-Vec3 Scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+bool VecEqual(const Vec3& a, const Vec3& b) {
+    return SqrMagnitude(a - b) < 1e-10f;
+}
+Vec3 Scale(const Vec3& a, const Vec3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
     Vec3 n = Normalize(axis);
@@ -100,7 +126,9 @@ Quat AngleAxis(float degrees, const Vec3& axis) {
 Quat Euler(float x, float y, float z) {
     return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
 }
-Quat Euler(const Vec3& d) { return Euler(d.x, d.y, d.z); }
+Quat Euler(const Vec3& d) {
+    return Euler(d.x, d.y, d.z);
+}
 
 static float Wrap360(float a) {
     a = std::fmod(a, 360.0f);
@@ -137,7 +165,9 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
     return glm::normalize(glm::quat_cast(m));
 }
 
-Quat Inverse(const Quat& q) { return glm::inverse(q); }
+Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 
 float Angle(const Quat& a, const Quat& b) {
     float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
@@ -171,7 +201,9 @@ Quat FromToRotation(const Vec3& from, const Vec3& to) {
     return glm::normalize(Quat(1.0f + d, axis.x, axis.y, axis.z));
 }
 
-Vec3 Rotate(const Quat& q, const Vec3& v) { return q * v; }
+Vec3 Rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 
 Mat4 TRS(const Vec3& p, const Quat& r, const Vec3& s) {
     Mat4 m = glm::mat4_cast(r);

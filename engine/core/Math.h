@@ -46,7 +46,9 @@ inline constexpr Vec3 kLeft{-1, 0, 0};
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kDown{0, -1, 0};
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 
 float Clamp(float v, float lo, float hi);
 int Clamp(int v, int lo, int hi);

@@ -11,9 +11,13 @@ static uint64_t SplitMix(uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-static uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+static uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
-Random::Random(uint64_t seed) { Seed(seed); }
+Random::Random(uint64_t seed) {
+    Seed(seed);
+}
 
 void Random::Seed(uint64_t seed) {
     uint64_t x = seed;
@@ -41,7 +45,9 @@ float Random::Value() {
     return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    return a + (b - a) * Value();
+}
 
 int Random::Range(int a, int b) {
     if (a == b) return a;
@@ -64,13 +70,16 @@ Vec3 Random::OnUnitSphere() {
     return {r * std::cos(th), r * std::sin(th), z};
 }
 
-Vec3 Random::InsideUnitSphere() { return OnUnitSphere() * std::cbrt(Value()); }
+Vec3 Random::InsideUnitSphere() {
+    return OnUnitSphere() * std::cbrt(Value());
+}
 
 Quat Random::Rotation() {
     // Shoemake's uniform quaternion.
     float u1 = Value(), u2 = Value() * 2.0f * math::kPi, u3 = Value() * 2.0f * math::kPi;
     float a = std::sqrt(1.0f - u1), b = std::sqrt(u1);
-    return glm::normalize(Quat(b * std::cos(u3), a * std::sin(u2), a * std::cos(u2), b * std::sin(u3)));
+    return glm::normalize(
+        Quat(b * std::cos(u3), a * std::sin(u2), a * std::cos(u2), b * std::sin(u3)));
 }
 
 }  // namespace engine

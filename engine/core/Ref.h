@@ -80,8 +80,8 @@ public:
     Ref(T* p) : h_(p ? static_cast<const Object*>(p)->handle() : Handle{}) {}
     Ref(T& p) : h_(static_cast<const Object&>(p).handle()) {}
     template <class U>
-        requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
-    Ref(const Ref<U>& o) : h_(o.handle()) {}
+    requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>) Ref(const Ref<U>& o)
+        : h_(o.handle()) {}
 
     // Null when empty.
     T* Get() const { return static_cast<T*>(detail::Resolve(h_)); }

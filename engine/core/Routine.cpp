@@ -13,7 +13,8 @@ thread_local const Engine* tCurrentEngine = nullptr;
 
 namespace detail {
 
-bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate, std::coroutine_handle<> leaf) {
+bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,
+                std::coroutine_handle<> leaf) {
     RoutineWait* w = tCurrentWait;
     if (w == nullptr || tCurrentEngine == nullptr) {
         Log::Error("A routine waited outside the routine scheduler; start it with StartRoutine");
@@ -31,7 +32,9 @@ bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate, 
 
 }  // namespace detail
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 void RoutineScheduler::Clear() {
     for (auto& e : entries_) Kill(*e);
@@ -41,7 +44,8 @@ void RoutineScheduler::Clear() {
 RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid()) return {};
     if (!owner.sceneObject().ActiveInHierarchy()) {
-        Log::Warning("Routine couldn't be started because the game object '{}' is inactive!", owner.name());
+        Log::Warning("Routine couldn't be started because the game object '{}' is inactive!",
+                     owner.name());
         return {};
     }
     auto entry = std::make_unique<Entry>();
@@ -163,12 +167,14 @@ void RoutineScheduler::RunEndOfFrame() {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+    std::erase_if(entries_,
+                  [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
 }
 
 size_t RoutineScheduler::count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const std::unique_ptr<Entry>& e) { return !e->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(),
+                      [](const std::unique_ptr<Entry>& e) { return !e->stopped; }));
 }
 
 }  // namespace engine

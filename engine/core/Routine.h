@@ -25,7 +25,8 @@ struct RoutineWait {
 };
 
 // Records what the running routine waits for; false when no routine is running.
-bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate, std::coroutine_handle<> leaf);
+bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,
+                std::coroutine_handle<> leaf);
 
 }  // namespace detail
 
@@ -111,20 +112,32 @@ struct WaitAwaiter {
     double seconds;
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> h) { return RecordWait(kind, seconds, predicate, h); }
+    bool await_suspend(std::coroutine_handle<> h) {
+        return RecordWait(kind, seconds, predicate, h);
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 // Scaled game seconds.
-inline detail::WaitAwaiter Seconds(float s) { return {detail::WaitKind::Scaled, s, {}}; }
+inline detail::WaitAwaiter Seconds(float s) {
+    return {detail::WaitKind::Scaled, s, {}};
+}
 // Real seconds, unaffected by the time scale.
-inline detail::WaitAwaiter RealSeconds(float s) { return {detail::WaitKind::Real, s, {}}; }
-inline detail::WaitAwaiter NextFrame() { return {detail::WaitKind::NextFrame, 0, {}}; }
+inline detail::WaitAwaiter RealSeconds(float s) {
+    return {detail::WaitKind::Real, s, {}};
+}
+inline detail::WaitAwaiter NextFrame() {
+    return {detail::WaitKind::NextFrame, 0, {}};
+}
 // After rendering, at the end of the frame.
-inline detail::WaitAwaiter EndOfFrame() { return {detail::WaitKind::EndOfFrame, 0, {}}; }
+inline detail::WaitAwaiter EndOfFrame() {
+    return {detail::WaitKind::EndOfFrame, 0, {}};
+}
 // Checked once per frame, after the ticks.
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> p) { return {detail::WaitKind::Until, 0, std::move(p)}; }
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> p) {
+    return {detail::WaitKind::Until, 0, std::move(p)};
+}
 inline detail::WaitAwaiter WaitWhile(std::function<bool()> p) {
     return {detail::WaitKind::Until, 0, [p = std::move(p)] { return !p(); }};
 }

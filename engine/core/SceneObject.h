@@ -100,7 +100,8 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
     if (!includeInactive && !activeInHierarchy_) return out;
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (Transform* child : transform_->children()) {
-        for (T* t : child->sceneObject().GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        for (T* t : child->sceneObject().GetComponentsInChildren<T>(includeInactive))
+            out.push_back(t);
     }
     return out;
 }

@@ -8,15 +8,23 @@ namespace engine {
 
 using namespace math;
 
-void Transform::SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-Vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vec3& e) { localRotation_ = Euler(e); }
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+}
+Vec3 Transform::localEulerAngles() const {
+    return ToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const Vec3& e) {
+    localRotation_ = Euler(e);
+}
 
 Mat4 Transform::localToWorldMatrix() const {
     Mat4 local = TRS(localPosition_, localRotation_, localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -30,8 +38,12 @@ Quat Transform::rotation() const {
 void Transform::SetRotation(const Quat& q) {
     localRotation_ = glm::normalize(parent_ ? Inverse(parent_->rotation()) * q : q);
 }
-Vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
-void Transform::SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+Vec3 Transform::eulerAngles() const {
+    return ToEuler(rotation());
+}
+void Transform::SetEulerAngles(const Vec3& e) {
+    SetRotation(Euler(e));
+}
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetPosition(p);
     SetRotation(q);
@@ -40,10 +52,18 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-Vec3 Transform::forward() const { return rotation() * kForward; }
-Vec3 Transform::right() const { return rotation() * kRight; }
-Vec3 Transform::up() const { return rotation() * kUp; }
-void Transform::SetForward(const Vec3& f) { SetRotation(LookRotation(f, kUp)); }
+Vec3 Transform::forward() const {
+    return rotation() * kForward;
+}
+Vec3 Transform::right() const {
+    return rotation() * kRight;
+}
+Vec3 Transform::up() const {
+    return rotation() * kUp;
+}
+void Transform::SetForward(const Vec3& f) {
+    SetRotation(LookRotation(f, kUp));
+}
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
     Vec3 local = localPosition_ + localRotation_ * Scale(localScale_, p);
@@ -52,8 +72,12 @@ Vec3 Transform::TransformPoint(const Vec3& p) const {
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
 }
-Vec3 Transform::TransformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::InverseTransformDirection(const Vec3& d) const { return Inverse(rotation()) * d; }
+Vec3 Transform::TransformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
+    return Inverse(rotation()) * d;
+}
 Vec3 Transform::TransformVector(const Vec3& v) const {
     return Vec3(localToWorldMatrix() * Vec4(v, 0.0f));
 }
@@ -94,13 +118,16 @@ void Transform::LookAt(const Vec3& p, const Vec3& up) {
     if (SqrMagnitude(d) == 0.0f) return;
     SetRotation(LookRotation(d, up));
 }
-void Transform::LookAt(const Transform& t, const Vec3& up) { LookAt(t.position(), up); }
+void Transform::LookAt(const Transform& t, const Vec3& up) {
+    LookAt(t.position(), up);
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Transform* p = newParent; p != nullptr; p = p->parent_) {
         if (p == this) {
-            Log::Error("Cannot parent '{}' under its own descendant '{}'", name(), newParent->name());
+            Log::Error("Cannot parent '{}' under its own descendant '{}'", name(),
+                       newParent->name());
             return;
         }
     }

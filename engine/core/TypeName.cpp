@@ -9,8 +9,8 @@ namespace engine {
 
 std::string BareTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> full(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string s = (status == 0 && full) ? full.get() : type.name();
     // Drop template arguments for the search of the last scope.
     size_t angle = s.find('<');

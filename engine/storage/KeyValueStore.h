@@ -30,7 +30,9 @@ using StoreValue = std::variant<int, float, std::string>;
 class MemoryStore : public KeyValueStore {
 public:
     int GetInt(std::string_view key, int def = 0) const override { return Get<int>(key, def); }
-    float GetFloat(std::string_view key, float def = 0.0f) const override { return Get<float>(key, def); }
+    float GetFloat(std::string_view key, float def = 0.0f) const override {
+        return Get<float>(key, def);
+    }
     std::string GetString(std::string_view key, std::string_view def = "") const override {
         return Get<std::string>(key, std::string(def));
     }

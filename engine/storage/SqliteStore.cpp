@@ -41,8 +41,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path) {
         aside += ".corrupt-" + std::to_string(stamp);
         fs::rename(path, aside, ec);
         if (ec) {
-            Log::Error("The save file {} is not a valid store ({}) and could not be moved aside: {}",
-                       path.string(), error, ec.message());
+            Log::Error(
+                "The save file {} is not a valid store ({}) and could not be moved aside: {}",
+                path.string(), error, ec.message());
             return nullptr;
         }
         for (const char* suffix : {"-wal", "-shm"}) {
@@ -54,8 +55,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path) {
                 fs::rename(side, sideAside, ec);
             }
         }
-        Log::Warning("The save file {} is not a valid store ({}); moved it to {} and started a fresh one",
-                     path.string(), error, aside.string());
+        Log::Warning(
+            "The save file {} is not a valid store ({}); moved it to {} and started a fresh one",
+            path.string(), error, aside.string());
         std::unique_ptr<SqliteStore> fresh(new SqliteStore());
         if (fresh->Init(path, error)) return fresh;
         fresh->Close();
@@ -68,7 +70,8 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
     path_ = path;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "out of memory";
         return false;
     }
@@ -96,9 +99,10 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
         error = "integrity check failed";
         return false;
     }
-    if (sqlite3_prepare_v2(db_, "SELECT type, value FROM kv WHERE key = ?1", -1, &get_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", -1, &set_,
-                           nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(db_, "SELECT type, value FROM kv WHERE key = ?1", -1, &get_, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
+                           -1, &set_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         return false;
@@ -115,9 +119,12 @@ void SqliteStore::Close() {
     db_ = nullptr;
 }
 
-SqliteStore::~SqliteStore() { Close(); }
+SqliteStore::~SqliteStore() {
+    Close();
+}
 
-bool SqliteStore::Read(std::string_view key, Type type, long long* i, double* d, std::string* s) const {
+bool SqliteStore::Read(std::string_view key, Type type, long long* i, double* d,
+                       std::string* s) const {
     sqlite3_reset(get_);
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     bool found = false;
@@ -127,7 +134,8 @@ bool SqliteStore::Read(std::string_view key, Type type, long long* i, double* d,
         if (d) *d = sqlite3_column_double(get_, 1);
         if (s) {
             const unsigned char* t = sqlite3_column_text(get_, 1);
-            *s = t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(get_, 1)))
+            *s = t ? std::string(reinterpret_cast<const char*>(t),
+                                 static_cast<size_t>(sqlite3_column_bytes(get_, 1)))
                    : std::string();
         }
     }
@@ -147,7 +155,8 @@ void SqliteStore::Write(std::string_view key, Type type, const void* text, int s
     else
         sqlite3_bind_text(set_, 3, static_cast<const char*>(text), size, SQLITE_TRANSIENT);
     if (sqlite3_step(set_) != SQLITE_DONE) {
-        Log::Error("Could not save '{}' to {}: {}", std::string(key), path_.string(), sqlite3_errmsg(db_));
+        Log::Error("Could not save '{}' to {}: {}", std::string(key), path_.string(),
+                   sqlite3_errmsg(db_));
     }
     sqlite3_reset(set_);
 }
@@ -164,8 +173,12 @@ std::string SqliteStore::GetString(std::string_view key, std::string_view def) c
     std::string v;
     return Read(key, kString, nullptr, nullptr, &v) ? v : std::string(def);
 }
-void SqliteStore::SetInt(std::string_view key, int value) { Write(key, kInt, nullptr, 0, 0, value); }
-void SqliteStore::SetFloat(std::string_view key, float value) { Write(key, kFloat, nullptr, 0, value, 0); }
+void SqliteStore::SetInt(std::string_view key, int value) {
+    Write(key, kInt, nullptr, 0, 0, value);
+}
+void SqliteStore::SetFloat(std::string_view key, float value) {
+    Write(key, kFloat, nullptr, 0, value, 0);
+}
 void SqliteStore::SetString(std::string_view key, std::string_view value) {
     Write(key, kString, value.data(), static_cast<int>(value.size()), 0, 0);
 }

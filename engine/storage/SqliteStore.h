@@ -36,7 +36,8 @@ private:
     bool Init(const std::filesystem::path& path, std::string& error);
     void Close();
     enum Type { kInt = 0, kFloat = 1, kString = 2 };
-    void Write(std::string_view key, Type type, const void* blob, int size, double number, long long integer);
+    void Write(std::string_view key, Type type, const void* blob, int size, double number,
+               long long integer);
     bool Read(std::string_view key, Type type, long long* i, double* d, std::string* s) const;
 
     sqlite3* db_ = nullptr;

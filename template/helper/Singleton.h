@@ -24,7 +24,8 @@ public:
     static engine::Ref<T> Request() {
         engine::Handle& slot = Slot();
         if (!engine::detail::Resolve(slot)) {
-            engine::Log::Warning("There is no instance of " + engine::TypeNameOf<T>() + " in the scene");
+            engine::Log::Warning("There is no instance of " + engine::TypeNameOf<T>() +
+                                 " in the scene");
         }
         return engine::Ref<T>::FromHandle(slot);
     }
@@ -53,7 +54,9 @@ public:
     }
 
 protected:
-    Singleton() { static_assert(std::is_base_of_v<Singleton<T>, T>, "T must derive from Singleton<T>"); }
+    Singleton() {
+        static_assert(std::is_base_of_v<Singleton<T>, T>, "T must derive from Singleton<T>");
+    }
 
 private:
     static engine::Handle& Slot() { return engine::Engine::Current().SingletonSlot(typeid(T)); }

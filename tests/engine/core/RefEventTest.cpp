@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/core/Probe.h"
+
+using namespace enginetest;
+
+namespace {
+
+class Listener : public engine::Component {
+public:
+    std::vector<int>* seen = nullptr;
+    int tag = 0;
+    void OnValue(int v) { seen->push_back(tag * 100 + v); }
+    void Throw(int) { throw std::runtime_error("boom"); }
+};
+
+TEST(Ref, EmptyOnceTargetDestroyedAndThrowsOnUse) {
+    TestEngine t;
+    auto& obj = t.engine.CreateObject("a");
+    engine::Ref<engine::SceneObject> r = &obj;
+    engine::Ref<engine::Transform> tr = &obj.transform();
+    EXPECT_TRUE(r);
+    EXPECT_EQ(r.Get(), &obj);
+    t.engine.DestroyImmediate(obj);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(tr.Get(), nullptr);
+    EXPECT_THROW(r->SetActive(false), engine::MissingReference);
+    // A new object may reuse the slot, never the generation.
+    auto& other = t.engine.CreateObject("b");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.handle(), other.handle());
+}
+
+TEST(Ref, RefsFromAnotherEngineNeverResolve) {
+    engine::Handle old;
+    {
+        TestEngine a;
+        old = a.engine.CreateObject("x").handle();
+    }
+    TestEngine b;
+    b.engine.CreateObject("y");
+    EXPECT_FALSE(engine::Ref<engine::SceneObject>::FromHandle(old));
+}
+
+TEST(Event, SnapshotOrderDeadOwnersAndThrowingHandlers) {
+    TestEngine t;
+    std::vector<int> seen;
+    engine::Event<int> ev;
+    auto make = [&](int tag) -> Listener& {
+        Listener& l = t.engine.CreateObject("l").AddComponent<Listener>();
+        l.seen = &seen;
+        l.tag = tag;
+        return l;
+    };
+    Listener& a = make(1);
+    Listener& thrower = make(2);
+    Listener& b = make(3);
+    ev.Subscribe(&a, &Listener::OnValue);
+    ev.Subscribe(&thrower, &Listener::Throw);
+    ev.Subscribe(&b, &Listener::OnValue);
+    // Added while raised: waits for the next raise.
+    ev.Subscribe([&](int v) {
+        seen.push_back(v);
+        ev.Subscribe([&](int w) { seen.push_back(-w); });
+    });
+    ev.Invoke(5);
+    EXPECT_EQ(seen, (std::vector<int>{105, 305, 5}));
+    EXPECT_TRUE(t.log.Contains(engine::LogLevel::Error, "Listener event handler: boom"));
+
+    seen.clear();
+    ev.Unsubscribe(&thrower, &Listener::Throw);
+    t.engine.DestroyImmediate(a.sceneObject());
+    ev.Invoke(7);
+    EXPECT_EQ(seen, (std::vector<int>{307, 7, -7}));
+    EXPECT_EQ(ev.size(), 4u);  // b and three lambdas; a was dropped
+}
+
+TEST(Event, UnsubscribeRemovesOnlyThatPair) {
+    TestEngine t;
+    std::vector<int> seen;
+    Listener& a = t.engine.CreateObject("a").AddComponent<Listener>();
+    a.seen = &seen;
+    engine::Event<int> ev;
+    ev.Subscribe(&a, &Listener::OnValue);
+    ev.Subscribe(&a, &Listener::OnValue);
+    ev.Unsubscribe(&a, &Listener::Throw);  // not subscribed: nothing happens
+    ev.Unsubscribe(&a, &Listener::OnValue);
+    ev.Invoke(1);
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+}
+
+}  // namespace
