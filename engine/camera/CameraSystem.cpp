@@ -1,0 +1,62 @@
+#include "engine/camera/CameraSystem.h"
+
+#include <algorithm>
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+void AddUnique(std::vector<T*>& list, T& item) {
+    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
+}
+template <class T>
+void RemoveItem(std::vector<T*>& list, T& item) {
+    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
+}
+
+}  // namespace
+
+void CameraSystem::Add(Camera& c) {
+    AddUnique(cameras_, c);
+}
+void CameraSystem::Remove(Camera& c) {
+    RemoveItem(cameras_, c);
+}
+void CameraSystem::Add(VirtualCamera& v) {
+    AddUnique(rigs_, v);
+}
+void CameraSystem::Remove(VirtualCamera& v) {
+    RemoveItem(rigs_, v);
+}
+void CameraSystem::Add(CameraBrain& b) {
+    AddUnique(brains_, b);
+}
+void CameraSystem::Remove(CameraBrain& b) {
+    RemoveItem(brains_, b);
+}
+
+void CameraSystem::OnLateTick() {
+    Engine& e = engine();
+    const float scaled = e.time.deltaTime;
+    const float unscaled = e.time.unscaledDeltaTime;
+    // A brain on unscaled time drives its rigs on unscaled time too.
+    bool anyUnscaled = false;
+    for (CameraBrain* b : brains_) anyUnscaled = anyUnscaled || b->ignoreTimeScale;
+    const float rigDt = anyUnscaled ? unscaled : scaled;
+    // Copies: a rig or brain callback may enable or disable others.
+    std::vector<VirtualCamera*> rigs = rigs_;
+    for (VirtualCamera* v : rigs) {
+        e.SafeCall(v, "UpdateState", [&] { v->UpdateState(rigDt); });
+    }
+    std::vector<CameraBrain*> brains = brains_;
+    for (CameraBrain* b : brains) {
+        e.SafeCall(b, "ManualUpdate",
+                   [&] { b->ManualUpdate(b->ignoreTimeScale ? unscaled : scaled); });
+    }
+}
+
+}  // namespace engine
