@@ -1,0 +1,57 @@
+#pragma once
+// Runs every playing voice's clock on unscaled time (in the input phase of each frame, so a clip
+// of length L started in one frame is over once L seconds of frames have passed) and forwards the
+// voices to the output backend. Made by Engine::GetService<AudioSystem>(), owned by the engine.
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioOutput.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Service.h"
+
+namespace engine {
+
+class AudioSource;
+
+class AudioSystem : public Service {
+public:
+    explicit AudioSystem(Engine& e);
+    ~AudioSystem() override;
+
+    // The system owns the output; the default is silent. Playing voices restart on the new one.
+    void SetOutput(std::unique_ptr<AudioOutput> output);
+    AudioOutput& output() const { return *output_; }
+
+    float listenerVolume() const { return listenerVolume_; }
+    void SetListenerVolume(float v);
+
+    struct Voice {
+        VoiceId id = 0;
+        Ref<AudioSource> source;
+        AudioClipPtr clip;
+        double position = 0;  // seconds into the clip
+        float volumeScale = 1;
+        bool oneShot = false;
+        VoiceSettings sent;
+    };
+    const std::vector<Voice>& voices() const { return voices_; }
+
+    VoiceId Start(AudioSource& source, const AudioClipPtr& clip, float volumeScale, bool oneShot);
+    void StopVoice(VoiceId id);
+    void StopAll(const AudioSource& source);
+    const Voice* FindVoice(VoiceId id) const;
+    bool IsPlaying(const AudioSource& source) const;
+
+    void OnInput() override;
+    void OnEndOfFrame() override;
+
+private:
+    VoiceSettings SettingsOf(const Voice& v) const;
+
+    std::unique_ptr<AudioOutput> output_;
+    std::vector<Voice> voices_;
+    VoiceId nextId_ = 1;
+    float listenerVolume_ = 1.0f;
+};
+
+}  // namespace engine

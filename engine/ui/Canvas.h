@@ -1,0 +1,24 @@
+#pragma once
+// A screen-overlay canvas. A canvas with no canvas above it is a root: its rectangle is the screen
+// (one unit a pixel, origin lower left) and the UI system keeps its transform on the screen centre.
+// Its graphics are drawn, and hit, in hierarchy order; root canvases stack by sortingOrder.
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+
+    // Gives the object a RectTransform when it has none.
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    bool isRootCanvas() const;
+    RectTransform& rectTransform() const;
+};
+
+}  // namespace engine

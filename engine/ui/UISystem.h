@@ -1,0 +1,67 @@
+#pragma once
+// Keeps the canvases and graphics, lays the root canvases on the screen, hit-tests screen points
+// and turns finger presses into button clicks and toggle flips. Made by
+// Engine::GetService<UISystem>() (the first canvas or graphic does it) and owned by the engine.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Service.h"
+#include "engine/ui/Rect.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class Selectable;
+
+// One drawable, hittable element of this frame, in drawing order (later ones lie on top).
+struct UIElement {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;
+    Rect local;       // rectangle in the element's local units
+    Vec2 origin{0};   // screen point of the local origin
+    Vec2 invX{1, 0};  // screen -> local: local = (dot(invX, p - origin), dot(invY, p - origin))
+    Vec2 invY{0, 1};
+    Rect screen;  // screen bounds
+};
+
+class UISystem : public Service {
+public:
+    explicit UISystem(Engine& e);
+    ~UISystem() override;
+
+    // The elements in drawing order: root canvases by sortingOrder (then creation order), each
+    // canvas's graphics in hierarchy order. Rebuilt at most once a frame, or after Invalidate().
+    const std::vector<UIElement>& Elements();
+    void Invalidate() { dirty_ = true; }
+
+    // The topmost element that takes touches at a screen point, or null.
+    Graphic* Raycast(Vec2 screenPoint);
+    // Every element that takes touches at the point, topmost first.
+    std::vector<Graphic*> RaycastAll(Vec2 screenPoint);
+    bool IsOverUI(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+
+    void OnInput() override;
+    void OnInputNotify() override;
+
+private:
+    friend class Canvas;
+    friend class Graphic;
+    void AddCanvas(Canvas& c);
+    void RemoveCanvas(Canvas& c);
+    void Rebuild();
+    void Collect(Canvas& root, class Transform& t, Canvas* current);
+
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<UIElement> elements_;
+    int64_t builtFrame_ = -1;
+    bool dirty_ = true;
+    struct Press {
+        int finger;
+        Ref<Selectable> target;
+    };
+    std::vector<Press> presses_;
+};
+
+}  // namespace engine
