@@ -1,0 +1,94 @@
+#include "engine/data/Context.h"
+
+#include <charconv>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+std::string DataError::ToString() const {
+    if (line > 0)
+        return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    if (!pointer.empty()) return file + ": " + pointer + ": " + message;
+    return file + ": " + message;
+}
+
+namespace {
+void AppendEscaped(std::string& out, std::string_view key) {
+    for (char ch : key) {
+        if (ch == '~') {
+            out += "~0";
+        } else if (ch == '/') {
+            out += "~1";
+        } else {
+            out += ch;
+        }
+    }
+}
+}  // namespace
+
+std::string ReadContext::Pointer() const {
+    std::string p = base;
+    for (const Token& t : path_) {
+        p += '/';
+        if (t.isIndex) {
+            p += std::to_string(t.index);
+        } else {
+            AppendEscaped(p, t.key);
+        }
+    }
+    return p;
+}
+
+void ReadContext::Error(std::string message) {
+    DataError e;
+    e.file = file;
+    e.pointer = Pointer();
+    e.message = std::move(message);
+    errors.push_back(std::move(e));
+}
+
+bool ReadContext::ReadRef(const Json& v, SceneObject*& out) {
+    out = nullptr;
+    if (v.is_null()) return true;
+    if (!v.is_object() || v.size() != 1 || !v.contains("ref") || !v["ref"].is_string()) {
+        Error("expected a reference {\"ref\": \"<id>\"} or null");
+        return false;
+    }
+    const std::string& id = v["ref"].get_ref<const std::string&>();
+    if (!id.empty() && id[0] == '@') {
+        // "@index:generation": a live object of this engine, as written by ToJson.
+        Handle h;
+        size_t colon = id.find(':');
+        const char* b = id.data() + 1;
+        const char* m = id.data() + (colon == std::string::npos ? id.size() : colon);
+        const char* e = id.data() + id.size();
+        if (colon != std::string::npos && std::from_chars(b, m, h.index).ec == std::errc{} &&
+            std::from_chars(m + 1, e, h.generation).ec == std::errc{}) {
+            out = dynamic_cast<SceneObject*>(detail::Resolve(h));
+            if (out != nullptr) return true;
+        }
+        Error("reference '" + id + "' names no live object");
+        return false;
+    }
+    if (resolve) out = resolve(id);
+    if (out == nullptr) {
+        Error("dangling reference: no object with id '" + id + "'");
+        return false;
+    }
+    return true;
+}
+
+Json WriteContext::WriteRef(const SceneObject* target) const {
+    if (target == nullptr) return nullptr;
+    Json j = Json::object();
+    if (idOf) {
+        j["ref"] = idOf(*target);
+    } else {
+        Handle h = target->handle();
+        j["ref"] = "@" + std::to_string(h.index) + ":" + std::to_string(h.generation);
+    }
+    return j;
+}
+
+}  // namespace engine

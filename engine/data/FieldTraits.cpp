@@ -1,0 +1,145 @@
+#include "engine/data/FieldTraits.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+const char* JsonKindName(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a flag";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        default:
+            return "an unsupported value";
+    }
+}
+
+void ExpectedError(ReadContext& c, std::string_view what, const Json& v) {
+    c.Error(fmt::format("expected {}, got {}", what, JsonKindName(v)));
+}
+
+Json WriteFloat(double v, bool isFloat) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    if (!isFloat) return v;
+    // The shortest text of the float, as a double: it prints short and reads back exactly.
+    std::string s = fmt::format("{}", static_cast<float>(v));
+    return std::strtod(s.c_str(), nullptr);
+}
+
+bool ReadNumber(const Json& v, ReadContext& c, double& out) {
+    if (v.is_number()) {
+        out = v.get<double>();
+        return true;
+    }
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s == "Infinity") {
+            out = std::numeric_limits<double>::infinity();
+            return true;
+        }
+        if (s == "-Infinity") {
+            out = -std::numeric_limits<double>::infinity();
+            return true;
+        }
+        if (s == "NaN") {
+            out = std::numeric_limits<double>::quiet_NaN();
+            return true;
+        }
+    }
+    ExpectedError(c, "a number", v);
+    return false;
+}
+
+bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* const* names,
+                int minCount) {
+    float tmp[4] = {out[0], n > 1 ? out[1] : 0, n > 2 ? out[2] : 0, n > 3 ? out[3] : 0};
+    size_t before = c.errors.size();
+    if (j.is_array()) {
+        if (int(j.size()) < minCount || int(j.size()) > n) {
+            std::string what = minCount == n
+                                   ? fmt::format("an array of {} numbers", n)
+                                   : fmt::format("an array of {} to {} numbers", minCount, n);
+            ExpectedError(c, what, j);
+            if (j.is_array()) c.errors.back().message += fmt::format(" of {}", j.size());
+            return false;
+        }
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Step s(c, i);
+            double d = 0;
+            if (ReadNumber(j[i], c, d)) tmp[i] = float(d);
+        }
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ReadContext::Step s(c, it.key());
+            int k = 0;
+            while (k < n && it.key() != names[k]) ++k;
+            if (k == n) {
+                if (c.strict) c.Error("unknown key '" + it.key() + "'");
+                continue;
+            }
+            double d = 0;
+            if (ReadNumber(it.value(), c, d)) tmp[k] = float(d);
+        }
+    } else {
+        ExpectedError(c, fmt::format("an array of {} numbers", n), j);
+        return false;
+    }
+    if (c.errors.size() != before) return false;
+    for (int i = 0; i < n; ++i) out[i] = tmp[i];
+    return true;
+}
+
+Json WriteFloats(const float* v, int n) {
+    Json out = Json::array();
+    for (int i = 0; i < n; ++i) out.push_back(WriteFloat(v[i], true));
+    return out;
+}
+
+namespace {
+const char* const kXyzw[] = {"x", "y", "z", "w"};
+const char* const kRgba[] = {"r", "g", "b", "a"};
+}  // namespace
+
+void FieldTraits<Vec2>::Read(Vec2& v, const Json& j, ReadContext& c) {
+    ReadFloats(j, c, &v.x, 2, kXyzw, 2);
+}
+void FieldTraits<Vec3>::Read(Vec3& v, const Json& j, ReadContext& c) {
+    ReadFloats(j, c, &v.x, 3, kXyzw, 3);
+}
+void FieldTraits<Vec4>::Read(Vec4& v, const Json& j, ReadContext& c) {
+    ReadFloats(j, c, &v.x, 4, kXyzw, 4);
+}
+
+Json FieldTraits<Quat>::Write(const Quat& v, const WriteContext&) {
+    Vec3 e = math::ToEuler(v);
+    return WriteFloats(&e.x, 3);
+}
+void FieldTraits<Quat>::Read(Quat& v, const Json& j, ReadContext& c) {
+    Vec3 e = math::ToEuler(v);
+    if (ReadFloats(j, c, &e.x, 3, kXyzw, 3)) v = math::Euler(e);
+}
+
+Json FieldTraits<Color>::Write(const Color& v, const WriteContext&) {
+    return WriteFloats(&v.r, 4);
+}
+void FieldTraits<Color>::Read(Color& v, const Json& j, ReadContext& c) {
+    float f[4] = {v.r, v.g, v.b, j.is_array() ? 1.0f : v.a};
+    if (ReadFloats(j, c, f, 4, kRgba, 3)) v = Color(f[0], f[1], f[2], f[3]);
+}
+
+}  // namespace engine

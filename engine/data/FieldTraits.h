@@ -1,0 +1,359 @@
+#pragma once
+// How each kind of field value is read from JSON, written to JSON and re-pointed after a copy.
+// FieldTraits<T> has: static Json Write(const T&, const WriteContext&);
+// static void Read(T&, const Json&, ReadContext&) (adds errors, leaves the value as it was on
+// error); static void Remap(T&, const Remapper&). Specialise it for new value kinds.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/data/Context.h"
+
+namespace engine {
+
+template <class T, class Enable = void>
+struct FieldTraits;
+
+// The name of a JSON value's kind, for messages ("a string", "an array", ...).
+const char* JsonKindName(const Json& v);
+// "expected <what>, got <kind>".
+void ExpectedError(ReadContext& c, std::string_view what, const Json& v);
+
+// Floats are written with the fewest digits that read back to the same float.
+Json WriteFloat(double v, bool isFloat);
+// Numbers, or "Infinity", "-Infinity", "NaN"; false (after an error) otherwise.
+bool ReadNumber(const Json& v, ReadContext& c, double& out);
+
+template <>
+struct FieldTraits<bool> {
+    static Json Write(const bool& v, const WriteContext&) { return v; }
+    static void Read(bool& v, const Json& j, ReadContext& c) {
+        if (j.is_boolean()) {
+            v = j.get<bool>();
+        } else {
+            ExpectedError(c, "true or false", j);
+        }
+    }
+    static void Remap(bool&, const Remapper&) {}
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static Json Write(const T& v, const WriteContext&) { return v; }
+    static void Read(T& v, const Json& j, ReadContext& c) {
+        using L = std::numeric_limits<T>;
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            bool fits =
+                j.is_number_unsigned()
+                    ? j.get<uint64_t>() <= uint64_t(L::max())
+                    : (j.get<int64_t>() >= int64_t(L::min()) &&
+                       (j.get<int64_t>() < 0 || uint64_t(j.get<int64_t>()) <= uint64_t(L::max())));
+            if (fits) {
+                v = j.is_number_unsigned() ? T(j.get<uint64_t>()) : T(j.get<int64_t>());
+                return;
+            }
+            c.Error("integer " + j.dump() + " is out of range");
+            return;
+        }
+        if (j.is_number_float()) {
+            double d = j.get<double>();
+            if (std::floor(d) == d && d >= double(L::min()) && d <= double(L::max())) {
+                v = T(d);
+                return;
+            }
+        }
+        ExpectedError(c, "an integer", j);
+    }
+    static void Remap(T&, const Remapper&) {}
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static Json Write(const T& v, const WriteContext&) {
+        return WriteFloat(v, std::is_same_v<T, float>);
+    }
+    static void Read(T& v, const Json& j, ReadContext& c) {
+        double d = 0;
+        if (ReadNumber(j, c, d)) v = T(d);
+    }
+    static void Remap(T&, const Remapper&) {}
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static Json Write(const std::string& v, const WriteContext&) { return v; }
+    static void Read(std::string& v, const Json& j, ReadContext& c) {
+        if (j.is_string()) {
+            v = j.get<std::string>();
+        } else {
+            ExpectedError(c, "a string", j);
+        }
+    }
+    static void Remap(std::string&, const Remapper&) {}
+};
+
+// Fixed-size float tuples: [x, y, ...] or {"x": .., "y": ..}.
+bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* const* names,
+                int minCount);
+Json WriteFloats(const float* v, int n);
+
+template <>
+struct FieldTraits<Vec2> {
+    static Json Write(const Vec2& v, const WriteContext&) { return WriteFloats(&v.x, 2); }
+    static void Read(Vec2& v, const Json& j, ReadContext& c);
+    static void Remap(Vec2&, const Remapper&) {}
+};
+template <>
+struct FieldTraits<Vec3> {
+    static Json Write(const Vec3& v, const WriteContext&) { return WriteFloats(&v.x, 3); }
+    static void Read(Vec3& v, const Json& j, ReadContext& c);
+    static void Remap(Vec3&, const Remapper&) {}
+};
+template <>
+struct FieldTraits<Vec4> {
+    static Json Write(const Vec4& v, const WriteContext&) { return WriteFloats(&v.x, 4); }
+    static void Read(Vec4& v, const Json& j, ReadContext& c);
+    static void Remap(Vec4&, const Remapper&) {}
+};
+// Rotations are Euler angles in degrees in files.
+template <>
+struct FieldTraits<Quat> {
+    static Json Write(const Quat& v, const WriteContext&);
+    static void Read(Quat& v, const Json& j, ReadContext& c);
+    static void Remap(Quat&, const Remapper&) {}
+};
+// [r, g, b] or [r, g, b, a] or {"r": .., "g": .., "b": .., "a": ..}; alpha defaults to 1.
+template <>
+struct FieldTraits<Color> {
+    static Json Write(const Color& v, const WriteContext&);
+    static void Read(Color& v, const Json& j, ReadContext& c);
+    static void Remap(Color&, const Remapper&) {}
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static Json Write(const std::vector<T>& v, const WriteContext& w) {
+        Json out = Json::array();
+        for (const T& e : v) out.push_back(FieldTraits<T>::Write(e, w));
+        return out;
+    }
+    static void Read(std::vector<T>& v, const Json& j, ReadContext& c) {
+        if (!j.is_array()) {
+            ExpectedError(c, "an array", j);
+            return;
+        }
+        size_t before = c.errors.size();
+        std::vector<T> next(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Step s(c, i);
+            FieldTraits<T>::Read(next[i], j[i], c);
+        }
+        if (c.errors.size() == before) v = std::move(next);
+    }
+    static void Remap(std::vector<T>& v, const Remapper& m) {
+        for (T& e : v) FieldTraits<T>::Remap(e, m);
+    }
+};
+
+template <class T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+    static Json Write(const std::array<T, N>& v, const WriteContext& w) {
+        Json out = Json::array();
+        for (const T& e : v) out.push_back(FieldTraits<T>::Write(e, w));
+        return out;
+    }
+    static void Read(std::array<T, N>& v, const Json& j, ReadContext& c) {
+        if (!j.is_array() || j.size() != N) {
+            ExpectedError(c, "an array of " + std::to_string(N) + " values", j);
+            return;
+        }
+        for (size_t i = 0; i < N; ++i) {
+            ReadContext::Step s(c, i);
+            FieldTraits<T>::Read(v[i], j[i], c);
+        }
+    }
+    static void Remap(std::array<T, N>& v, const Remapper& m) {
+        for (T& e : v) FieldTraits<T>::Remap(e, m);
+    }
+};
+
+template <class M>
+struct StringMapTraits {
+    using T = typename M::mapped_type;
+    static Json Write(const M& v, const WriteContext& w) {
+        Json out = Json::object();
+        if constexpr (std::is_same_v<M, std::map<std::string, T>>) {
+            for (const auto& [k, e] : v) out[k] = FieldTraits<T>::Write(e, w);
+        } else {
+            // Sorted, so the text does not depend on hashing.
+            std::map<std::string, const T*> sorted;
+            for (const auto& [k, e] : v) sorted[k] = &e;
+            for (const auto& [k, e] : sorted) out[k] = FieldTraits<T>::Write(*e, w);
+        }
+        return out;
+    }
+    static void Read(M& v, const Json& j, ReadContext& c) {
+        if (!j.is_object()) {
+            ExpectedError(c, "an object", j);
+            return;
+        }
+        size_t before = c.errors.size();
+        M next;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            ReadContext::Step s(c, it.key());
+            FieldTraits<T>::Read(next[it.key()], it.value(), c);
+        }
+        if (c.errors.size() == before) v = std::move(next);
+    }
+    static void Remap(M& v, const Remapper& m) {
+        for (auto& [k, e] : v) FieldTraits<T>::Remap(e, m);
+    }
+};
+template <class T>
+struct FieldTraits<std::map<std::string, T>> : StringMapTraits<std::map<std::string, T>> {};
+template <class T>
+struct FieldTraits<std::unordered_map<std::string, T>>
+    : StringMapTraits<std::unordered_map<std::string, T>> {};
+
+// References: {"ref": "<id>"} or null. The field's type decides what is meant: the object, its
+// transform, or the first component of that type on it.
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static Json Write(const Ref<T>& v, const WriteContext& w) {
+        T* t = v.Get();
+        if (t == nullptr) return nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            return w.WriteRef(t);
+        } else {
+            return w.WriteRef(&t->sceneObject());
+        }
+    }
+    static void Read(Ref<T>& v, const Json& j, ReadContext& c) {
+        SceneObject* o = nullptr;
+        if (!c.ReadRef(j, o)) return;
+        if (o == nullptr) {
+            v.Reset();
+            return;
+        }
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            v = Ref<T>(o);
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            v = Ref<T>(&o->transform());
+        } else {
+            T* comp = o->GetComponent<T>();
+            if (comp == nullptr) {
+                c.Error("object '" + o->name + "' has no " + TypeNameOf<T>() + " component");
+                return;
+            }
+            v = Ref<T>(comp);
+        }
+    }
+    static void Remap(Ref<T>& v, const Remapper& m) { m.Apply(v); }
+};
+
+// Enums are written by name and read by name or number. Name them with ENGINE_ENUM (or a
+// ReflectEnum(EnumReflector<E>&) function found by argument lookup); unnamed enums use numbers.
+template <class E>
+class EnumReflector {
+public:
+    void Value(std::string_view name, E value) { entries.push_back({std::string(name), value}); }
+    // Names from the text of a comma-separated list (used by ENGINE_ENUM).
+    void FromList(std::string_view list, const E* values, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            size_t comma = list.find(',');
+            std::string_view item = list.substr(0, comma);
+            list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+            size_t eq = item.find('=');
+            if (eq != std::string_view::npos) item = item.substr(0, eq);
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\n'))
+                item.remove_prefix(1);
+            while (!item.empty() && (item.back() == ' ' || item.back() == '\n'))
+                item.remove_suffix(1);
+            Value(item, values[i]);
+        }
+    }
+    struct Entry {
+        std::string name;
+        E value;
+    };
+    std::vector<Entry> entries;
+};
+
+namespace detail {
+template <class E>
+concept NamedEnum = requires(EnumReflector<E>& r) {
+    ReflectEnum(r);
+};
+
+template <class E>
+const std::vector<typename EnumReflector<E>::Entry>& EnumEntries() {
+    static const auto entries = [] {
+        EnumReflector<E> r;
+        if constexpr (NamedEnum<E>) ReflectEnum(r);
+        return r.entries;
+    }();
+    return entries;
+}
+}  // namespace detail
+
+// The name of an enum value, or its number as text.
+template <class E>
+std::string EnumName(E v) {
+    for (const auto& e : detail::EnumEntries<E>())
+        if (e.value == v) return e.name;
+    return std::to_string(static_cast<int64_t>(v));
+}
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    using U = std::underlying_type_t<E>;
+    static Json Write(const E& v, const WriteContext&) {
+        for (const auto& e : detail::EnumEntries<E>())
+            if (e.value == v) return e.name;
+        return static_cast<int64_t>(v);
+    }
+    static void Read(E& v, const Json& j, ReadContext& c) {
+        const auto& entries = detail::EnumEntries<E>();
+        if (j.is_string()) {
+            for (const auto& e : entries) {
+                if (e.name == j.get_ref<const std::string&>()) {
+                    v = e.value;
+                    return;
+                }
+            }
+            std::string names;
+            for (const auto& e : entries) names += (names.empty() ? "" : ", ") + e.name;
+            c.Error("unknown " + TypeNameOf<E>() + " value " + j.dump() +
+                    (names.empty() ? "" : " (expected one of " + names + ")"));
+            return;
+        }
+        if (j.is_number_integer() || j.is_number_unsigned()) {
+            U u{};
+            FieldTraits<U>::Read(u, j, c);
+            v = static_cast<E>(u);
+            return;
+        }
+        ExpectedError(c, "a " + TypeNameOf<E>() + " name or number", j);
+    }
+    static void Remap(E&, const Remapper&) {}
+};
+
+}  // namespace engine
+
+// Names the values of an enum for data files, at namespace scope next to it:
+// ENGINE_ENUM(MathSystem, Additive, Multiply, Substract)
+#define ENGINE_ENUM(E, ...)                                                   \
+    [[maybe_unused]] inline void ReflectEnum(::engine::EnumReflector<E>& r) { \
+        using enum E;                                                         \
+        const E values[] = {__VA_ARGS__};                                     \
+        r.FromList(#__VA_ARGS__, values, std::size(values));                  \
+    }

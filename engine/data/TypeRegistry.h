@@ -1,0 +1,68 @@
+#pragma once
+// The registry of reflected component types: creation by type name, fields in declaration order
+// and methods callable from data. Filled by ENGINE_REFLECT at static initialisation (or by an
+// explicit RegisterComponent<T>() call); read-only afterwards.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/data/Context.h"
+#include "engine/data/MethodArg.h"
+
+namespace engine {
+
+// One reflected field. owner is the Component* of a component type (as void*), or the record.
+struct FieldInfo {
+    std::string name;
+    std::function<Json(const void* owner, const WriteContext&)> write;
+    std::function<void(void* owner, const Json&, ReadContext&)> read;
+    // Copies the value from src to dst and re-points its references.
+    std::function<void(void* dst, const void* src, const Remapper&)> copy;
+};
+
+// One method callable from data, with no argument or one.
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // Converts arg to the parameter type; false when it does not fit.
+    std::function<bool(Component&, const MethodArg&)> call;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* FindField(std::string_view n) const;
+    const MethodInfo* FindMethod(std::string_view n) const;
+    // The first component of this type (or a type derived from it) on obj.
+    Component* FindOn(const SceneObject& obj) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+    // Null when unknown.
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* Find(std::type_index type) const;
+    // The reflected type of a live component (its exact class), or null.
+    const ComponentType* Of(const Component& c) const { return Find(std::type_index(typeid(c))); }
+    // Keeps the first registration of a name; a second one is reported on stderr and ignored.
+    const ComponentType& Add(ComponentType t);
+    std::vector<std::string> Names() const;
+
+private:
+    std::vector<std::unique_ptr<ComponentType>> types_;
+    std::unordered_map<std::string, ComponentType*> byName_;
+    std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+}  // namespace engine
