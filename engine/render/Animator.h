@@ -1,0 +1,47 @@
+#pragma once
+// The parameters an animation controller would read: floats, ints, bools and triggers by name.
+// There is no skeletal animation; game code and tests read the values back.
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class Animator : public Component {
+public:
+    float speed = 1.0f;
+    bool applyRootMotion = false;
+
+    void SetFloat(std::string_view name, float value) { params_[std::string(name)] = value; }
+    void SetInt(std::string_view name, int value) { params_[std::string(name)] = value; }
+    void SetBool(std::string_view name, bool value) { params_[std::string(name)] = value; }
+    // A trigger stays set until it is consumed or reset.
+    void SetTrigger(std::string_view name) { params_[std::string(name)] = Trigger{true}; }
+    void ResetTrigger(std::string_view name) { params_[std::string(name)] = Trigger{false}; }
+
+    // 0, false when the parameter was never set or holds another kind.
+    float GetFloat(std::string_view name) const;
+    int GetInt(std::string_view name) const;
+    bool GetBool(std::string_view name) const;
+    bool IsTriggerSet(std::string_view name) const;
+    // True once per SetTrigger: reads and clears it.
+    bool ConsumeTrigger(std::string_view name);
+    bool HasParameter(std::string_view name) const { return params_.count(name) != 0; }
+
+private:
+    struct Trigger {
+        bool set = false;
+    };
+    using Value = std::variant<float, int, bool, Trigger>;
+    template <class T>
+    const T* Find(std::string_view name) const {
+        auto it = params_.find(name);
+        return it == params_.end() ? nullptr : std::get_if<T>(&it->second);
+    }
+    std::map<std::string, Value, std::less<>> params_;
+};
+
+}  // namespace engine

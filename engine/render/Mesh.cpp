@@ -1,0 +1,195 @@
+#include "engine/render/Mesh.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int kSegments = 24;
+constexpr int kRings = 16;
+
+class Builder {
+public:
+    uint32_t Vertex(Vec3 p, Vec3 n) {
+        m.positions.push_back(p);
+        m.normals.push_back(math::Normalize(n));
+        return static_cast<uint32_t>(m.positions.size() - 1);
+    }
+    void Tri(uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
+    void QuadFace(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        Tri(a, b, c);
+        Tri(a, c, d);
+    }
+    // Winds every triangle counter-clockwise on screen seen from its front (in these
+    // left-handed axes its edge cross product then points away from the viewer) and drops
+    // degenerate ones (the poles of a sphere).
+    Mesh Finish(bool doubleSided) {
+        std::vector<uint32_t> kept;
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+            uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
+            const Vec3 n =
+                math::Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+            if (math::SqrMagnitude(n) < 1e-14f) continue;
+            const Vec3 avg = m.normals[a] + m.normals[b] + m.normals[c];
+            if (math::Dot(n, avg) > 0) std::swap(b, c);
+            kept.insert(kept.end(), {a, b, c});
+        }
+        m.indices = std::move(kept);
+        m.doubleSided = doubleSided;
+        m.boundsMin = m.boundsMax = m.positions.empty() ? Vec3(0.0f) : m.positions[0];
+        for (const Vec3& p : m.positions) {
+            m.boundsMin = glm::min(m.boundsMin, p);
+            m.boundsMax = glm::max(m.boundsMax, p);
+        }
+        return std::move(m);
+    }
+
+    Mesh m;
+};
+
+Mesh MakeCube() {
+    Builder b;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {1.0f, -1.0f}) {
+            const Vec3 n = axes[axis] * sign;
+            const Vec3 u = axes[(axis + 1) % 3] * 0.5f;
+            const Vec3 v = axes[(axis + 2) % 3] * 0.5f;
+            const Vec3 c = n * 0.5f;
+            b.QuadFace(b.Vertex(c - u - v, n), b.Vertex(c + u - v, n), b.Vertex(c + u + v, n),
+                       b.Vertex(c - u + v, n));
+        }
+    }
+    return b.Finish(false);
+}
+
+// A ring-by-ring surface of revolution around y: radius(t) and height(t) for t in [0, 1].
+template <class Profile>
+void Revolve(Builder& b, int rings, Profile profile) {
+    const uint32_t first = static_cast<uint32_t>(b.m.positions.size());
+    for (int r = 0; r <= rings; ++r) {
+        const float t = static_cast<float>(r) / static_cast<float>(rings);
+        Vec2 rh, normal2;  // (radius, height) and the profile's outward normal in (radial, y)
+        profile(t, rh, normal2);
+        for (int s = 0; s <= kSegments; ++s) {
+            const float a = 2.0f * math::kPi * static_cast<float>(s) / kSegments;
+            const float cx = std::cos(a), cz = std::sin(a);
+            b.Vertex({rh.x * cx, rh.y, rh.x * cz}, {normal2.x * cx, normal2.y, normal2.x * cz});
+        }
+    }
+    const uint32_t row = kSegments + 1;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < kSegments; ++s) {
+            const uint32_t i = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
+            b.QuadFace(i, i + 1, i + row + 1, i + row);
+        }
+    }
+}
+
+void Cap(Builder& b, float y, float radius, float facing) {
+    const Vec3 n{0, facing, 0};
+    const uint32_t centre = b.Vertex({0, y, 0}, n);
+    const uint32_t first = static_cast<uint32_t>(b.m.positions.size());
+    for (int s = 0; s <= kSegments; ++s) {
+        const float a = 2.0f * math::kPi * static_cast<float>(s) / kSegments;
+        b.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
+    }
+    for (int s = 0; s < kSegments; ++s) b.Tri(centre, first + s, first + s + 1);
+}
+
+void Tube(Builder& b) {
+    Revolve(b, 1, [](float t, Vec2& rh, Vec2& n) {
+        rh = {0.5f, -1.0f + 2.0f * t};
+        n = {1, 0};
+    });
+}
+
+Mesh MakeSphere() {
+    Builder b;
+    Revolve(b, kRings, [](float t, Vec2& rh, Vec2& n) {
+        const float phi = math::kPi * (t - 0.5f);
+        n = {std::cos(phi), std::sin(phi)};
+        rh = n * 0.5f;
+    });
+    return b.Finish(false);
+}
+
+Mesh MakeCylinder() {
+    Builder b;
+    Tube(b);
+    Cap(b, 1.0f, 0.5f, 1.0f);
+    Cap(b, -1.0f, 0.5f, -1.0f);
+    return b.Finish(false);
+}
+
+Mesh MakeCapsule() {
+    Builder b;
+    const int half = kRings / 2;
+    for (float side : {-1.0f, 1.0f}) {
+        Revolve(b, half, [side](float t, Vec2& rh, Vec2& n) {
+            const float phi = side < 0 ? -0.5f * math::kPi * (1.0f - t) : 0.5f * math::kPi * t;
+            n = {std::cos(phi), std::sin(phi)};
+            rh = {0.5f * n.x, 0.5f * side + 0.5f * n.y};
+        });
+    }
+    Tube(b);
+    // The tube spans the full height; squeeze it between the hemispheres.
+    for (size_t i = b.m.positions.size() - 2 * (kSegments + 1); i < b.m.positions.size(); ++i) {
+        b.m.positions[i].y *= 0.5f;
+    }
+    return b.Finish(false);
+}
+
+Mesh MakePlane() {
+    Builder b;
+    const Vec3 n{0, 1, 0};
+    b.QuadFace(b.Vertex({-5, 0, -5}, n), b.Vertex({5, 0, -5}, n), b.Vertex({5, 0, 5}, n),
+               b.Vertex({-5, 0, 5}, n));
+    return b.Finish(false);
+}
+
+Mesh MakeQuad() {
+    Builder b;
+    const Vec3 n{0, 0, -1};
+    b.QuadFace(b.Vertex({-0.5f, -0.5f, 0}, n), b.Vertex({0.5f, -0.5f, 0}, n),
+               b.Vertex({0.5f, 0.5f, 0}, n), b.Vertex({-0.5f, 0.5f, 0}, n));
+    return b.Finish(false);
+}
+
+Mesh MakeGlass() {
+    Builder b;
+    Tube(b);
+    return b.Finish(true);
+}
+
+}  // namespace
+
+const char* PrimitiveName(PrimitiveType p) {
+    switch (p) {
+        case PrimitiveType::Cube:
+            return "Cube";
+        case PrimitiveType::Sphere:
+            return "Sphere";
+        case PrimitiveType::Cylinder:
+            return "Cylinder";
+        case PrimitiveType::Capsule:
+            return "Capsule";
+        case PrimitiveType::Plane:
+            return "Plane";
+        case PrimitiveType::Quad:
+            return "Quad";
+        case PrimitiveType::GlassCylinder:
+            return "GlassCylinder";
+    }
+    return "?";
+}
+
+const Mesh& Mesh::Primitive(PrimitiveType p) {
+    // Built once per process; never changed afterwards, so sharing across engines is safe.
+    static const Mesh meshes[] = {MakeCube(),  MakeSphere(), MakeCylinder(), MakeCapsule(),
+                                  MakePlane(), MakeQuad(),   MakeGlass()};
+    const auto i = static_cast<size_t>(p);
+    return meshes[i < std::size(meshes) ? i : 0];
+}
+
+}  // namespace engine
