@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace engine {
 
 struct SoundRecipe;
@@ -23,6 +25,9 @@ public:
     // The clip a recipe describes; the recipe must be valid (see SoundRecipe::Validate).
     static std::shared_ptr<AudioClip> Synthesize(const SoundRecipe& recipe, std::string name,
                                                  int sampleRate = kDefaultSampleRate);
+    // Reads and synthesises a recipe; on bad data logs an error naming the clip and returns null.
+    static std::shared_ptr<AudioClip> FromRecipeJson(const nlohmann::json& recipe, std::string name,
+                                                     int sampleRate = kDefaultSampleRate);
     static constexpr int kDefaultSampleRate = 22050;
 
 private:

@@ -48,13 +48,14 @@ public:
 
 private:
     friend class TouchInput;
-    void Apply(const TouchEvent& e);
+    // False when the event must wait for the next frame.
+    bool Apply(const TouchEvent& e);
 
     std::unique_ptr<InputBackend> backend_;
     std::function<bool(Vec2)> overUI_;
     std::vector<Finger> fingers_;
     std::vector<TouchEvent> events_;
-    std::vector<TouchEvent> deferred_;  // ups of fingers that went down in the same poll
+    std::vector<TouchEvent> deferred_;  // events held for the next frame
     int activeCentrals_ = 0;
 };
 

@@ -42,8 +42,12 @@ public:
     std::vector<Graphic*> RaycastAll(Vec2 screenPoint);
     bool IsOverUI(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
 
+    // Lays the root canvases and rebuilds the elements before the fingers are read.
     void OnInput() override;
+    // Presses and releases of this frame's fingers on buttons and toggles.
     void OnInputNotify() override;
+    void OnObjectDestroyed(SceneObject&) override;
+    void OnActiveChanged(SceneObject&) override;
 
 private:
     friend class Canvas;

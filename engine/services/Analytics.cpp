@@ -1,0 +1,109 @@
+#include "engine/services/Analytics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/storage/SqliteStore.h"
+
+namespace engine {
+
+namespace {
+AnalyticsService& Current() {
+    return Engine::Current().GetService<AnalyticsService>();
+}
+}  // namespace
+
+AnalyticsService::AnalyticsService(Engine& e) : Service(e) {}
+
+AnalyticsService::~AnalyticsService() = default;
+
+AnalyticsBackend& AnalyticsService::backend() {
+    // Made on first use, so a test that installs a recorder first never touches the disk.
+    if (!backend_)
+        backend_ = std::make_unique<JsonLinesAnalytics>(UserDataFolder() / "analytics.jsonl");
+    return *backend_;
+}
+
+RecordingAnalytics& AnalyticsService::Record() {
+    auto r = std::make_unique<RecordingAnalytics>();
+    RecordingAnalytics& ref = *r;
+    backend_ = std::move(r);
+    return ref;
+}
+
+void AnalyticsService::Send(std::string_view service, std::string_view call, nlohmann::json args) {
+    AnalyticsCall c;
+    c.time = engine().RealNow() - engine().time.realStart;
+    c.service = std::string(service);
+    c.call = std::string(call);
+    c.args = args.is_null() ? nlohmann::json::object() : std::move(args);
+    backend().Write(c);
+}
+
+void AnalyticsService::AppEventsInit(std::function<void()> onInitComplete,
+                                     std::function<void(bool)> onHide) {
+    Send("appEvents", "Init");
+    if (onHide) onHide_ = std::move(onHide);
+    pendingInit_.push_back(std::move(onInitComplete));
+    initFrame_ = engine().time.frameCount;
+}
+
+void AnalyticsService::AppEventsShowGame(bool isGameShown) {
+    if (!onHide_) return;
+    auto hide = onHide_;
+    engine().SafeCall(nullptr, "AppEvents hide callback", [&] { hide(isGameShown); });
+}
+
+void AnalyticsService::OnInput() {
+    if (pendingInit_.empty() || engine().time.frameCount <= initFrame_) return;
+    appInitialized_ = !appInitFails_;
+    auto callbacks = std::move(pendingInit_);
+    pendingInit_.clear();
+    for (auto& cb : callbacks) {
+        if (cb) engine().SafeCall(nullptr, "AppEvents init callback", [&] { cb(); });
+    }
+}
+
+void AnalyticsService::OnEndOfFrame() {
+    if (!backend_) return;
+    std::string error = backend_->TakeError();
+    if (!error.empty()) Log::Error("Analytics: {}", error);
+}
+
+void Analytics::LevelStarted(int levelNumber) {
+    Current().Send("analytics", "LevelStarted", {{"level", levelNumber}});
+}
+void Analytics::GameplayStarted() {
+    Current().Send("analytics", "GameplayStarted");
+}
+void Analytics::LevelCompleted() {
+    Current().Send("analytics", "LevelCompleted");
+}
+void Analytics::LevelFailed() {
+    Current().Send("analytics", "LevelFailed");
+}
+void Analytics::DesignEvent(std::string_view name, float value) {
+    Current().Send("analytics", "DesignEvent", {{"name", name}, {"value", value}});
+}
+
+bool AppEvents::IsInitialized() {
+    return Current().appEventsInitialized();
+}
+void AppEvents::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideUnity) {
+    Current().AppEventsInit(std::move(onInitComplete), std::move(onHideUnity));
+}
+void AppEvents::ActivateApp() {
+    Current().Send("appEvents", "ActivateApp");
+}
+void AppEvents::LogAppEvent(std::string_view name, std::optional<float> valueToSum,
+                            const std::map<std::string, std::string>& parameters) {
+    nlohmann::json args = {
+        {"name", name},
+        {"valueToSum", valueToSum ? nlohmann::json(*valueToSum) : nlohmann::json()},
+        {"parameters", parameters}};
+    Current().Send("appEvents", "LogAppEvent", std::move(args));
+}
+
+void SecondAnalytics::Initialize() {
+    Current().Send("secondAnalytics", "Initialize");
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#include "engine/services/Haptics.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+std::string_view ToString(HapticPreset p) {
+    switch (p) {
+        case HapticPreset::Selection:
+            return "Selection";
+        case HapticPreset::Success:
+            return "Success";
+        case HapticPreset::Failure:
+            return "Failure";
+        case HapticPreset::LightImpact:
+            return "LightImpact";
+        case HapticPreset::MediumImpact:
+            return "MediumImpact";
+        case HapticPreset::HeavyImpact:
+            return "HeavyImpact";
+        case HapticPreset::RigidImpact:
+            return "RigidImpact";
+        case HapticPreset::SoftImpact:
+            return "SoftImpact";
+    }
+    return "Unknown";
+}
+
+void LoggingHaptics::Play(HapticPreset preset) {
+    Log::Info("Haptic: {}", ToString(preset));
+}
+
+Haptics::Haptics(Engine& e) : Service(e), backend_(std::make_unique<LoggingHaptics>()) {}
+
+Haptics::~Haptics() = default;
+
+RecordingHaptics& Haptics::Record() {
+    auto r = std::make_unique<RecordingHaptics>();
+    RecordingHaptics& ref = *r;
+    backend_ = std::move(r);
+    return ref;
+}
+
+void Haptics::Play(HapticPreset preset) {
+    Engine::Current().GetService<Haptics>().backend().Play(preset);
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+void Canvas::OnCreate() {
+    if (sceneObject().GetComponent<RectTransform>() == nullptr)
+        sceneObject().AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    engine().GetService<UISystem>().AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (UISystem* ui = engine().FindService<UISystem>()) ui->RemoveCanvas(*this);
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* p = transform().parent(); p != nullptr; p = p->parent()) {
+        if (p->sceneObject().GetComponent<Canvas>() != nullptr) return false;
+    }
+    return true;
+}
+
+RectTransform& Canvas::rectTransform() const {
+    RectTransform* r = sceneObject().GetComponent<RectTransform>();
+    if (r == nullptr) throw MissingReference("RectTransform");
+    return *r;
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+namespace {
+Vec2 ScreenSize(const Engine& e) {
+    return {static_cast<float>(e.application.screenWidth),
+            static_cast<float>(e.application.screenHeight)};
+}
+}  // namespace
+
+RectTransform* RectTransform::parentRect() const {
+    Transform* p = transform().parent();
+    return p ? p->sceneObject().GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::ParentRect() const {
+    if (RectTransform* p = parentRect()) return p->rect();
+    Vec2 s = ScreenSize(engine());
+    return {0, 0, s.x, s.y};
+}
+
+Rect RectTransform::rect() const {
+    Vec2 size;
+    const Canvas* c = sceneObject().GetComponent<Canvas>();
+    if (c != nullptr && c->isRootCanvas()) {
+        size = ScreenSize(engine());
+    } else {
+        Rect p = ParentRect();
+        size = (anchorMax - anchorMin) * p.size() + sizeDelta;
+    }
+    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Vec2 RectTransform::AnchorReference(const Rect& parent) const {
+    Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
+    return parent.min() + anchor * parent.size();
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    Vec3 local = transform().localPosition();
+    return Vec2(local.x, local.y) - AnchorReference(ParentRect());
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 p) {
+    Vec3 local = transform().localPosition();
+    Vec2 xy = AnchorReference(ParentRect()) + p;
+    transform().SetLocalPosition({xy.x, xy.y, local.z});
+}
+
+void RectTransform::SetSize(Vec2 size) {
+    Rect p = ParentRect();
+    sizeDelta = size - (anchorMax - anchorMin) * p.size();
+}
+
+std::array<Vec3, 4> RectTransform::WorldCorners() const {
+    Rect r = rect();
+    const Transform& t = transform();
+    return {t.TransformPoint({r.xMin(), r.yMin(), 0}), t.TransformPoint({r.xMin(), r.yMax(), 0}),
+            t.TransformPoint({r.xMax(), r.yMax(), 0}), t.TransformPoint({r.xMax(), r.yMin(), 0})};
+}
+
+Rect RectTransform::ScreenRect() const {
+    auto c = WorldCorners();
+    Vec2 lo(c[0].x, c[0].y), hi = lo;
+    for (const Vec3& p : c) {
+        lo = glm::min(lo, Vec2(p.x, p.y));
+        hi = glm::max(hi, Vec2(p.x, p.y));
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+    Vec3 local = transform().InverseTransformPoint({screenPoint.x, screenPoint.y, 0});
+    return rect().Contains({local.x, local.y});
+}
+
+}  // namespace engine
