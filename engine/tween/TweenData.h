@@ -1,0 +1,69 @@
+#pragma once
+// The state of one running tween, kept in the manager's pool. Internal to engine/tween.
+#include <cstdint>
+#include <functional>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/tween/Ease.h"
+
+namespace engine::tween {
+
+// What a tween drives; transform kinds write the target transform directly.
+enum class Kind : uint8_t {
+    Position,
+    LocalPosition,
+    PositionAxis,
+    LocalPositionAxis,
+    Scale,
+    Rotation,
+    LocalRotation,
+    LocalAxisAdd,
+    Jump,
+    LocalJump,
+    PunchPosition,
+    PunchScale,
+    PunchRotation,
+    Float,
+    Int,
+    Vec2,
+    Vec3,
+    Color,
+    Alpha,
+    Call,
+};
+
+using EaseFunction = std::function<float(float)>;
+
+struct TweenData {
+    uint32_t generation = 0;
+    uint32_t slotIndex = 0;
+    bool inUse = false;
+    bool killed = false;
+    bool started = false;     // the start value has been read (the delay is over)
+    bool startGiven = false;  // a "from" tween fixed its start itself
+    bool relative = false;
+    bool unscaled = false;
+    Kind kind = Kind::Float;
+    uint8_t axis = 0;
+    int jumps = 1;  // jump count, or punch segment count
+    Handle target;
+    float duration = 0;
+    float delay = 0;
+    float delayElapsed = 0;
+    float elapsed = 0;
+    float power = 0;  // jump power, or punch elasticity
+    Ease ease = Ease::OutQuad;
+    EaseParams easeParams;
+    EaseFunction customEase;
+    Vec4 start{0.0f};
+    Vec4 end{0.0f};
+    Vec4 change{0.0f};
+    Vec4 extra{0.0f};  // rotation start quaternion of "local axis add"
+    std::function<Vec4()> get;
+    std::function<void(const Vec4&)> set;
+    std::function<void()> onUpdate;
+    std::function<void()> onComplete;
+};
+
+}  // namespace engine::tween
