@@ -1,0 +1,121 @@
+// Cost of running tweens: 10,000 position tweens in one frame, and the heap allocations a frame
+// makes once they run (counted with a replaced operator new).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenManager.h"
+
+namespace {
+size_t gAllocations = 0;
+}
+
+// GCC sees the replaced new and delete as a malloc/free mismatch once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+namespace tween = engine::tween;
+
+struct World {
+    engine::Engine engine{engine::EngineOptions{.consoleLog = false}};
+    std::vector<engine::Transform*> movers;
+
+    explicit World(int count, bool withCallbacks) {
+        tween::SetCapacity(count, 0);
+        movers.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            engine::Transform& t = engine.CreateObject("Mover").transform();
+            movers.push_back(&t);
+            // Long enough never to finish while measured.
+            tween::Tween tw = tween::Move(t, {static_cast<float>(i), 1, 2}, 1e6f);
+            if (withCallbacks) tw.OnUpdate([&t] { benchmark::DoNotOptimize(&t); });
+        }
+        engine.Step(1.0 / 60.0);  // every tween has read its start
+    }
+};
+
+// The tween phase alone, as the frame runs it.
+void BM_TweenPhase(benchmark::State& state) {
+    World w(static_cast<int>(state.range(0)), state.range(1) != 0);
+    auto& manager = tween::TweenManager::Current();
+    size_t allocations = 0;
+    for (auto _ : state) {
+        w.engine.time.deltaTime = 1.0f / 60.0f;
+        w.engine.time.unscaledDeltaTime = 1.0f / 60.0f;
+        size_t before = gAllocations;
+        manager.OnTweens();
+        allocations += gAllocations - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                        static_cast<double>(state.iterations()));
+    state.counters["ns/tween"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenPhase)
+    ->ArgNames({"tweens", "callbacks"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole engine frame with the tweens running (other phases have nothing to do).
+void BM_FrameWithTweens(benchmark::State& state) {
+    World w(static_cast<int>(state.range(0)), false);
+    size_t allocations = 0;
+    for (auto _ : state) {
+        size_t before = gAllocations;
+        w.engine.Step(1.0 / 60.0);
+        allocations += gAllocations - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                        static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FrameWithTweens)->ArgName("tweens")->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Making, running to the end and recycling short tweens: the pools are reused, not grown.
+void BM_CreateAndFinish(benchmark::State& state) {
+    World w(0, false);
+    engine::Transform& t = w.engine.CreateObject("Mover").transform();
+    tween::SetCapacity(2000, 0);
+    size_t allocations = 0;
+    for (auto _ : state) {
+        size_t before = gAllocations;
+        for (int i = 0; i < 1000; ++i) tween::MoveX(t, 1, 0.01f);
+        w.engine.Step(1.0 / 60.0);
+        allocations += gAllocations - before;
+    }
+    state.counters["allocs/1000"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                       static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CreateAndFinish)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
