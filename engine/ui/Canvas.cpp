@@ -13,7 +13,21 @@ void Canvas::OnCreate() {
 }
 
 void Canvas::OnEnable() {
+    LayOnScreen();
     engine().GetService<UISystem>().AddCanvas(*this);
+}
+
+void Canvas::LayOnScreen() {
+    if (!isRootCanvas()) return;
+    const Vec2 screen(float(engine().application.screenWidth),
+                      float(engine().application.screenHeight));
+    RectTransform* rt = sceneObject().GetComponent<RectTransform>();
+    const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+    Transform& t = transform();
+    t.SetLocalPosition({pivot.x * screen.x, pivot.y * screen.y, 0});
+    t.SetLocalRotation(math::Identity());
+    t.SetLocalScale(Vec3(1.0f));
+    if (rt) rt->sizeDelta = screen;
 }
 
 void Canvas::OnDisable() {

@@ -18,6 +18,8 @@ public:
     void OnDisable() override;
 
     bool isRootCanvas() const;
+    // A root canvas is put on the screen: centred by its pivot, unrotated, unscaled, screen-sized.
+    void LayOnScreen();
     RectTransform& rectTransform() const;
 };
 

@@ -68,18 +68,9 @@ void UISystem::Rebuild() {
     }
     std::stable_sort(roots.begin(), roots.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    const Vec2 screen(float(engine().application.screenWidth),
-                      float(engine().application.screenHeight));
     for (Canvas* c : roots) {
-        // A root canvas covers the screen, unrotated and unscaled.
-        RectTransform* rt = c->sceneObject().GetComponent<RectTransform>();
-        Transform& t = c->transform();
-        Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
-        t.SetLocalPosition({pivot.x * screen.x, pivot.y * screen.y, 0});
-        t.SetLocalRotation(math::Identity());
-        t.SetLocalScale(Vec3(1.0f));
-        if (rt) rt->sizeDelta = screen;
-        Collect(*c, t, c);
+        c->LayOnScreen();
+        Collect(*c, c->transform(), c);
     }
 }
 
@@ -97,6 +88,7 @@ void UISystem::Collect(Canvas& root, Transform& t, Canvas* current) {
             UIElement e;
             e.graphic = g;
             e.canvas = current;
+            e.rootCanvas = &root;
             e.local = rt->rect();
             Mat4 m = t.localToWorldMatrix();
             e.origin = Vec2(m[3]);
@@ -119,6 +111,18 @@ Graphic* UISystem::Raycast(Vec2 p) {
     const auto& list = Elements();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         if (it->graphic->raycastTarget && Hits(*it, p)) return it->graphic;
+    }
+    return nullptr;
+}
+
+Graphic* UISystem::Raycast(Canvas& canvas, Vec2 p) {
+    if (!canvas.isActiveAndEnabled()) {
+        Log::Warning("Hit-test on the inactive canvas {} hits nothing", canvas.name());
+        return nullptr;
+    }
+    const auto& list = Elements();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if ((it->canvas == &canvas || it->rootCanvas == &canvas) && it->graphic->raycastTarget && Hits(*it, p)) return it->graphic;
     }
     return nullptr;
 }

@@ -18,7 +18,8 @@ class Selectable;
 // One drawable, hittable element of this frame, in drawing order (later ones lie on top).
 struct UIElement {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;
+    Canvas* canvas = nullptr;      // the nearest canvas
+    Canvas* rootCanvas = nullptr;  // the root canvas it is drawn on
     Rect local;       // rectangle in the element's local units
     Vec2 origin{0};   // screen point of the local origin
     Vec2 invX{1, 0};  // screen -> local: local = (dot(invX, p - origin), dot(invY, p - origin))
@@ -38,6 +39,9 @@ public:
 
     // The topmost element that takes touches at a screen point, or null.
     Graphic* Raycast(Vec2 screenPoint);
+    // The topmost such element of one canvas; an inactive or disabled canvas hits nothing and
+    // says so with a warning.
+    Graphic* Raycast(Canvas& canvas, Vec2 screenPoint);
     // Every element that takes touches at the point, topmost first.
     std::vector<Graphic*> RaycastAll(Vec2 screenPoint);
     bool IsOverUI(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
