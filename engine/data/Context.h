@@ -32,10 +32,11 @@ struct DataError {
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
-    // The parsed file, or null after adding an error to errors.
+    // The parsed file; null when it is missing (no error added) or malformed (errors added).
     virtual const Json* LoadJson(const std::string& path, std::vector<DataError>& errors) = 0;
-    virtual bool LoadText(const std::string& path, std::string& out,
-                          std::vector<DataError>& errors) = 0;
+    // False when the file is missing.
+    virtual bool LoadText(const std::string& path, std::string& out) = 0;
+    // The compiled template; null after adding errors (a missing file is reported in the file).
     virtual std::shared_ptr<const TemplateAsset> LoadTemplate(const std::string& path,
                                                               std::vector<DataError>& errors) = 0;
     // Compiles an inline template found inside file at pointer.

@@ -349,7 +349,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 }  // namespace engine
 
-// Names the values of an enum for data files, at namespace scope next to it:
+// Names the values of an enum for data files, in the header at namespace scope next to it (every
+// source that reads the enum must see it):
 // ENGINE_ENUM(MathSystem, Additive, Multiply, Substract)
 #define ENGINE_ENUM(E, ...)                                                   \
     [[maybe_unused]] inline void ReflectEnum(::engine::EnumReflector<E>& r) { \

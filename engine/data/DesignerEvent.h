@@ -1,0 +1,120 @@
+#pragma once
+// Designer-bound events: listeners wired in data files (target object, component type, method
+// name, and a fixed argument or the raised one) and listeners added in code. Raising calls the
+// wired listeners in order, then the code listeners in order; a listener whose target is gone is
+// skipped, and one that throws is logged without stopping the rest.
+//
+// In files: "onWin": [{"target": {"ref": "door"}, "component": "Door", "method": "Open"},
+//                     {"target": {"ref": "label"}, "component": "Label", "method": "SetText",
+//                      "argument": "won"}]
+// A listener without "argument" passes the raised argument (when its method takes one).
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/data/FieldTraits.h"
+#include "engine/data/MethodArg.h"
+#include "engine/data/TypeRegistry.h"
+
+namespace engine {
+
+// One wired listener.
+struct PersistentListener {
+    Ref<SceneObject> target;
+    std::string component;
+    std::string method;
+    std::optional<MethodArg> argument;  // fixed argument; none passes the raised one
+    bool operator==(const PersistentListener&) const = default;
+};
+
+namespace detail {
+// Calls one wired listener with the raised argument (monostate when the event has none).
+void CallPersistent(const PersistentListener& l, const MethodArg& raised);
+// Checks and reads one listener; eventArg is the kind the event raises.
+bool ReadListener(PersistentListener& l, const Json& j, ReadContext& c, ArgKind eventArg);
+Json WriteListener(const PersistentListener& l, const WriteContext& w);
+}  // namespace detail
+
+template <class... A>
+class DesignerEvent {
+    static_assert(sizeof...(A) <= 1, "a designer event has no argument or one");
+
+public:
+    // Adds a code listener; returns a token for RemoveListener.
+    uint64_t AddListener(std::function<void(A...)> fn) { return code_.Subscribe(std::move(fn)); }
+    // Adds a code listener bound to owner: skipped once the owner is destroyed.
+    template <class C, class M>
+    void AddListener(C* owner, M method) {
+        code_.Subscribe(owner, method);
+    }
+    void RemoveListener(uint64_t token) { code_.Unsubscribe(token); }
+    template <class C, class M>
+    void RemoveListener(C* owner, M method) {
+        code_.Unsubscribe(owner, method);
+    }
+    // Removes the code listeners; wired listeners stay.
+    void RemoveAllListeners() { code_.Clear(); }
+
+    void Invoke(A... args) {
+        MethodArg raised;
+        if constexpr (sizeof...(A) == 1) raised = ToArg(args...);
+        // A copy, so listeners may change the list while it is raised.
+        std::vector<PersistentListener> wired = persistent;
+        for (const PersistentListener& l : wired) detail::CallPersistent(l, raised);
+        code_.Invoke(args...);
+    }
+    void operator()(A... args) { Invoke(args...); }
+
+    size_t codeListenerCount() const { return code_.size(); }
+
+    // Wired in data; copied with the component (code listeners are not).
+    std::vector<PersistentListener> persistent;
+
+    DesignerEvent() = default;
+    DesignerEvent(const DesignerEvent& o) : persistent(o.persistent) {}
+    DesignerEvent& operator=(const DesignerEvent& o) {
+        persistent = o.persistent;
+        return *this;
+    }
+
+    static constexpr ArgKind kArg = [] {
+        if constexpr (sizeof...(A) == 0) {
+            return ArgKind::None;
+        } else {
+            return (ArgKindOf<A>(), ...);
+        }
+    }();
+
+private:
+    Event<A...> code_;
+};
+
+template <class... A>
+struct FieldTraits<DesignerEvent<A...>> {
+    static Json Write(const DesignerEvent<A...>& v, const WriteContext& w) {
+        Json out = Json::array();
+        for (const auto& l : v.persistent) out.push_back(detail::WriteListener(l, w));
+        return out;
+    }
+    static void Read(DesignerEvent<A...>& v, const Json& j, ReadContext& c) {
+        if (!j.is_array()) {
+            ExpectedError(c, "an array of listeners", j);
+            return;
+        }
+        std::vector<PersistentListener> next(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Step s(c, i);
+            ok = detail::ReadListener(next[i], j[i], c, DesignerEvent<A...>::kArg) && ok;
+        }
+        if (ok) v.persistent = std::move(next);
+    }
+    static void Remap(DesignerEvent<A...>& v, const Remapper& m) {
+        for (auto& l : v.persistent) m.Apply(l.target);
+    }
+};
+
+}  // namespace engine

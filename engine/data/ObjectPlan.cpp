@@ -1,0 +1,281 @@
+#include "engine/data/ObjectPlan.h"
+
+#include <fmt/format.h>
+
+#include <set>
+
+#include "engine/data/FieldTraits.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+class Compiler {
+public:
+    Compiler(const FileDoc& doc, AssetSource& assets, std::vector<DataError>& errors)
+        : doc_(doc), assets_(assets), errors_(errors) {}
+
+    bool Object(const Json& node, const std::string& ptr, ObjectPlan& out, int depth,
+                size_t& count) {
+        size_t before = errors_.size();
+        out.pointer = ptr;
+        if (depth > kMaxDepth) {
+            Error(ptr, fmt::format("objects nest deeper than {} levels", kMaxDepth));
+            return false;
+        }
+        if (!node.is_object()) {
+            Error(ptr, fmt::format("expected an object description, got {}", JsonKindName(node)));
+            return false;
+        }
+        ++count;
+        for (auto it = node.begin(); it != node.end(); ++it) {
+            const std::string& k = it.key();
+            const Json& v = it.value();
+            std::string p = ptr + "/" + Escape(k);
+            if (k == "id") {
+                if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+                    Error(p, "expected a non-empty id string");
+                    continue;
+                }
+                out.id = v.get<std::string>();
+                if (!ids_.insert(out.id).second) Error(p, "duplicate id '" + out.id + "'");
+            } else if (k == "name" || k == "tag") {
+                if (!v.is_string()) {
+                    Error(p, fmt::format("expected a string, got {}", JsonKindName(v)));
+                    continue;
+                }
+                (k == "name" ? out.name : out.tag) = v.get<std::string>();
+            } else if (k == "layer") {
+                if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31) {
+                    Error(p, "expected a layer number in 0..31");
+                    continue;
+                }
+                out.layer = v.get<int>();
+            } else if (k == "active" || k == "kept") {
+                if (!v.is_boolean()) {
+                    Error(p, fmt::format("expected true or false, got {}", JsonKindName(v)));
+                    continue;
+                }
+                if (k == "active") {
+                    out.active = v.get<bool>();
+                } else {
+                    out.kept = v.get<bool>();
+                }
+            } else if (k == "transform") {
+                TransformValues(v, p, out);
+            } else if (k == "components") {
+                Components(v, p, out);
+            } else if (k == "children") {
+                if (!v.is_array()) {
+                    Error(p, fmt::format("expected an array of objects, got {}", JsonKindName(v)));
+                    continue;
+                }
+                out.children.resize(v.size());
+                for (size_t i = 0; i < v.size(); ++i)
+                    Object(v[i], p + "/" + std::to_string(i), out.children[i], depth + 1, count);
+            } else if (k == "template") {
+                std::vector<DataError> errs;
+                if (v.is_string()) {
+                    out.instanceOf = assets_.LoadTemplate(v.get<std::string>(), errs);
+                    if (!out.instanceOf && errs.empty())
+                        Error(p, "missing file '" + v.get<std::string>() + "'");
+                } else if (v.is_object()) {
+                    out.instanceOf = assets_.InlineTemplate(v, doc_.path, p, errs);
+                } else {
+                    Error(p, fmt::format("expected a template path or object, got {}",
+                                         JsonKindName(v)));
+                }
+                bool elsewhere = false;
+                for (auto& e : errs) {
+                    if (e.file.empty()) {  // about the naming itself (a cycle)
+                        Error(p, std::move(e.message));
+                        continue;
+                    }
+                    elsewhere = elsewhere || e.file != doc_.path;
+                    errors_.push_back(std::move(e));
+                }
+                if (elsewhere && v.is_string())
+                    Error(p, "template '" + v.get<std::string>() + "' has errors");
+                if (out.instanceOf) count += out.instanceOf->objectCount;
+            } else if (k != "set") {
+                Error(p,
+                      "unknown object key '" + k +
+                          "' (expected id, name, tag, layer, active, kept, transform, components, "
+                          "children, template, set)");
+            }
+        }
+        if (node.contains("set")) Overrides(node["set"], ptr + "/set", out);
+        return errors_.size() == before;
+    }
+
+    void Error(const std::string& ptr, std::string message) {
+        errors_.push_back(DataError{doc_.path, ptr, 0, 0, std::move(message)});
+    }
+
+private:
+    static std::string Escape(std::string_view k) {
+        std::string out;
+        for (char ch : k) {
+            if (ch == '~') {
+                out += "~0";
+            } else if (ch == '/') {
+                out += "~1";
+            } else {
+                out += ch;
+            }
+        }
+        return out;
+    }
+
+    ReadContext Context(const std::string& ptr) {
+        ReadContext c;
+        c.file = doc_.path;
+        c.base = ptr;
+        c.assets = &assets_;
+        return c;
+    }
+    void Take(ReadContext& c) {
+        for (auto& e : c.errors) errors_.push_back(std::move(e));
+    }
+
+    void TransformValues(const Json& v, const std::string& p, ObjectPlan& out) {
+        if (!v.is_object()) {
+            Error(p, fmt::format("expected a transform object, got {}", JsonKindName(v)));
+            return;
+        }
+        ReadContext c = Context(p);
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            ReadContext::Step s(c, it.key());
+            if (it.key() == "position" || it.key() == "scale") {
+                Vec3 x = it.key() == "scale" ? Vec3(1.0f) : Vec3(0.0f);
+                size_t before = c.errors.size();
+                FieldTraits<Vec3>::Read(x, it.value(), c);
+                if (c.errors.size() == before) (it.key() == "scale" ? out.scale : out.position) = x;
+            } else if (it.key() == "rotation") {
+                Quat q = math::Identity();
+                size_t before = c.errors.size();
+                FieldTraits<Quat>::Read(q, it.value(), c);
+                if (c.errors.size() == before) out.rotation = q;
+            } else {
+                c.Error("unknown transform key '" + it.key() +
+                        "' (expected position, rotation, scale)");
+            }
+        }
+        Take(c);
+    }
+
+    const ComponentType* TypeAt(const Json& typeValue, const std::string& p) {
+        if (!typeValue.is_string()) {
+            Error(p,
+                  fmt::format("expected a component type name, got {}", JsonKindName(typeValue)));
+            return nullptr;
+        }
+        const ComponentType* t =
+            TypeRegistry::Instance().Find(typeValue.get_ref<const std::string&>());
+        if (t == nullptr) Error(p, "unknown component type '" + typeValue.get<std::string>() + "'");
+        return t;
+    }
+
+    void Components(const Json& v, const std::string& p, ObjectPlan& out) {
+        if (!v.is_array()) {
+            Error(p, fmt::format("expected an array of components, got {}", JsonKindName(v)));
+            return;
+        }
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string cp = p + "/" + std::to_string(i);
+            const Json& c = v[i];
+            if (!c.is_object()) {
+                Error(cp, fmt::format("expected a component object, got {}", JsonKindName(c)));
+                continue;
+            }
+            if (!c.contains("type")) {
+                Error(cp, "component has no \"type\"");
+                continue;
+            }
+            const ComponentType* t = TypeAt(c["type"], cp + "/type");
+            if (t != nullptr) out.components.push_back({t, &c, cp});
+        }
+    }
+
+    void Overrides(const Json& v, const std::string& p, ObjectPlan& out) {
+        if (!out.instanceOf) {
+            Error(p, "\"set\" is only allowed with \"template\"");
+            return;
+        }
+        if (!v.is_object()) {
+            Error(p, fmt::format("expected an object of overrides, got {}", JsonKindName(v)));
+            return;
+        }
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            std::string op = p + "/" + Escape(it.key());
+            // "Type" or "child/path/Type".
+            const std::string& key = it.key();
+            size_t slash = key.rfind('/');
+            std::string child = slash == std::string::npos ? "" : key.substr(0, slash);
+            std::string type = slash == std::string::npos ? key : key.substr(slash + 1);
+            const ComponentType* t = TypeRegistry::Instance().Find(type);
+            if (t == nullptr) {
+                Error(op, "unknown component type '" + type + "'");
+                continue;
+            }
+            if (!it.value().is_object()) {
+                Error(op, fmt::format("expected an object of field values, got {}",
+                                      JsonKindName(it.value())));
+                continue;
+            }
+            out.overrides.push_back({child, t, &it.value(), op});
+        }
+    }
+
+    const FileDoc& doc_;
+    AssetSource& assets_;
+    std::vector<DataError>& errors_;
+    std::set<std::string> ids_;
+};
+
+}  // namespace
+
+bool CompileObject(const FileDoc& doc, const Json& node, const std::string& pointer,
+                   AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors) {
+    Compiler c(doc, assets, errors);
+    size_t count = 0;
+    return c.Object(node, pointer, out, 0, count);
+}
+
+std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> doc,
+                                               AssetSource& assets,
+                                               std::vector<DataError>& errors) {
+    size_t before = errors.size();
+    auto scene = std::make_shared<SceneAsset>();
+    scene->path = doc->path;
+    scene->doc = doc;
+    const Json& root = doc->root;
+    Compiler c(*doc, assets, errors);
+    if (!root.is_object()) {
+        c.Error("", fmt::format("expected a scene object {{\"objects\": [...]}}, got {}",
+                                JsonKindName(root)));
+        return nullptr;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        if (it.key() != "objects")
+            c.Error("/" + it.key(), "unknown scene key '" + it.key() + "' (expected objects)");
+    }
+    if (!root.contains("objects")) {
+        c.Error("", "scene has no \"objects\"");
+    } else if (!root["objects"].is_array()) {
+        c.Error("/objects",
+                fmt::format("expected an array of objects, got {}", JsonKindName(root["objects"])));
+    } else {
+        const Json& objs = root["objects"];
+        scene->roots.resize(objs.size());
+        size_t count = 0;
+        for (size_t i = 0; i < objs.size(); ++i)
+            c.Object(objs[i], "/objects/" + std::to_string(i), scene->roots[i], 0, count);
+    }
+    if (errors.size() != before) return nullptr;
+    return scene;
+}
+
+}  // namespace engine
