@@ -17,9 +17,13 @@ void Builder::Error(const Scope& scope, const std::string& pointer, std::string 
 
 SceneObject* Builder::Add(const ObjectPlan& plan, Transform* parent,
                           const std::shared_ptr<const FileDoc>& doc) {
-    scopes_.push_back(std::make_unique<Scope>());
-    scopes_.back()->doc = doc;
-    SceneObject* obj = Build(plan, parent, *scopes_.back());
+    // The roots of one file share its ids.
+    if (fileScope_ == nullptr || fileScope_->doc != doc) {
+        scopes_.push_back(std::make_unique<Scope>());
+        scopes_.back()->doc = doc;
+        fileScope_ = scopes_.back().get();
+    }
+    SceneObject* obj = Build(plan, parent, *fileScope_);
     roots_.push_back(obj);
     return obj;
 }

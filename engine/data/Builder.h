@@ -53,6 +53,7 @@ private:
     AssetDatabase& db_;
     std::unique_ptr<Engine::CreationBatch> batch_;
     std::vector<std::unique_ptr<Scope>> scopes_;
+    Scope* fileScope_ = nullptr;
     std::vector<Read> reads_;
     std::vector<SceneObject*> roots_;
     std::vector<DataError> errors_;

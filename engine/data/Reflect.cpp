@@ -1,5 +1,8 @@
 #include "engine/data/Reflect.h"
 
+#include "engine/core/Engine.h"
+#include "engine/data/AssetDatabase.h"
+
 namespace engine::detail {
 
 void ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& j, ReadContext& c,
@@ -61,6 +64,7 @@ bool FromJson(std::string_view text, Component& c, std::string* error) {
     ReadContext ctx;
     ctx.file = "<json>";
     ctx.strict = false;
+    if (Engine* e = Engine::CurrentOrNull()) ctx.assets = &e->GetService<AssetDatabase>();
     detail::ReadFields(t->fields, static_cast<Component*>(&c), j, ctx, t->name);
     if (!ctx.ok()) {
         if (error) *error = ctx.errors.front().pointer + ": " + ctx.errors.front().message;
