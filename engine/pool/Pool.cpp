@@ -1,0 +1,35 @@
+#include "engine/pool/Pool.h"
+
+#include "engine/core/Engine.h"
+#include "engine/pool/PoolService.h"
+
+namespace engine {
+
+namespace {
+PoolService& Pools() {
+    return Engine::Current().GetService<PoolService>();
+}
+}  // namespace
+
+SceneObject* Pool::Spawn(const Template& t, Transform* parent) {
+    return Pools().Spawn(t, parent);
+}
+
+SceneObject* Pool::Spawn(const Template& t, const Vec3& position, const Quat& rotation,
+                         Transform* parent) {
+    return Pools().Spawn(t, position, rotation, parent);
+}
+
+void Pool::Despawn(SceneObject& obj, float delay) {
+    Pools().Despawn(obj, delay);
+}
+
+bool Pool::IsSpawned(const SceneObject& obj) {
+    return Pools().IsSpawned(obj);
+}
+
+int Pool::PooledCount(const Template& t) {
+    return Pools().PooledCount(t);
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// Keeps the pools of one engine, one per template. Made on first use through Engine::GetService.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Service.h"
+#include "engine/data/Template.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+
+class PoolService final : public Service {
+public:
+    explicit PoolService(Engine& e) : Service(e) {}
+
+    SceneObject* Spawn(const Template& t, Transform* parent);
+    SceneObject* Spawn(const Template& t, const Vec3& position, const Quat& rotation,
+                       Transform* parent);
+    void Despawn(SceneObject& obj, float delay);
+    bool IsSpawned(const SceneObject& obj) const;
+    int PooledCount(const Template& t) const;
+
+    // Delayed despawns fall due after the late ticks, before deferred destruction.
+    void OnLateTick() override;
+    void OnObjectDestroyed(SceneObject& obj) override;
+
+private:
+    struct TemplatePool {
+        Template source;
+        Vec3 position{0.0f};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0f};
+        std::vector<Handle> free;  // most recently despawned last
+    };
+    struct Member {
+        TemplatePool* pool = nullptr;
+        bool pooled = false;
+        uint32_t spawnCount = 0;  // tells a delayed despawn whether it still applies
+    };
+    struct PendingDespawn {
+        Handle object;
+        uint32_t spawnCount;
+        double due;
+    };
+
+    static uint64_t Key(Handle h) { return (uint64_t(h.index) << 32) | h.generation; }
+    TemplatePool* PoolFor(const Template& t);
+    // A pooled object of p made ready under parent, or a new copy; null when it cannot be built.
+    SceneObject* Take(TemplatePool& p, Transform* parent, const Vec3* position,
+                      const Quat* rotation);
+    void DespawnNow(SceneObject& obj, Member& m);
+
+    std::unordered_map<const void*, std::unique_ptr<TemplatePool>> pools_;
+    std::unordered_map<uint64_t, Member> members_;
+    std::vector<PendingDespawn> pending_;
+};
+
+}  // namespace engine

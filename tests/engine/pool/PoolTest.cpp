@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Reflect.h"
+#include "engine/data/Template.h"
+#include "engine/pool/Pool.h"
+
+namespace pooltest {
+
+// Counts its lifecycle calls, and carries a field the template sets.
+class PoolProbe : public engine::Component {
+public:
+    int value = 0;
+    int enables = 0, disables = 0, updates = 0, creates = 0;
+    void OnCreate() override { ++creates; }
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { ++disables; }
+    void Update() override { ++updates; }
+    static void Reflect(engine::Reflector<PoolProbe>& r) { r.Field("value", &PoolProbe::value); }
+};
+
+}  // namespace pooltest
+
+ENGINE_REFLECT(pooltest::PoolProbe)
+
+namespace {
+
+using engine::LogLevel;
+using engine::Pool;
+using engine::SceneObject;
+using engine::Vec3;
+using pooltest::PoolProbe;
+
+class PoolTest : public ::testing::Test {
+protected:
+    engine::Engine engine{engine::EngineOptions{.consoleLog = false}};
+    engine::RecordingSink& log = engine.log.AddSink<engine::RecordingSink>();
+    engine::Template coin;
+    SceneObject& parent = engine.CreateObject("Parent");
+
+    void SetUp() override {
+        auto& assets = engine.GetService<engine::AssetDatabase>();
+        assets.AddFile("templates/coin.json", R"({
+            "name": "Coin", "tag": "Money",
+            "transform": {"position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
+            "components": [{"type": "PoolProbe", "value": 7}],
+            "children": [{"name": "Visual", "transform": {"position": [0, 0.5, 0]}}]
+        })");
+        coin = engine::Template::Load("templates/coin.json");
+        ASSERT_TRUE(coin);
+        parent.transform().SetPosition({10, 0, 0});
+    }
+
+    void Frames(int n, double dt = 0.25) {
+        for (int i = 0; i < n; ++i) engine.Step(dt);
+    }
+};
+
+TEST_F(PoolTest, SpawnBuildsACopyUnderTheParentWithTheTemplatePlacement) {
+    SceneObject* a = Pool::Spawn(coin, &parent.transform());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "Coin");
+    EXPECT_TRUE(a->ActiveInHierarchy());
+    EXPECT_EQ(a->transform().parent(), &parent.transform());
+    EXPECT_EQ(a->transform().localPosition(), Vec3(0, 1, 0));
+    EXPECT_EQ(a->transform().position(), Vec3(10, 1, 0));
+    EXPECT_EQ(a->GetComponent<PoolProbe>()->value, 7);
+    EXPECT_TRUE(Pool::IsSpawned(*a));
+
+    SceneObject* b =
+        Pool::Spawn(coin, {1, 2, 3}, engine::math::Euler(0, 0, 45), &parent.transform());
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "nothing was despawned, so a second copy is made";
+    EXPECT_TRUE(engine::math::VecEqual(b->transform().position(), Vec3(1, 2, 3)));
+    EXPECT_EQ(b->transform().localScale(), Vec3(2, 2, 2));
+}
+
+TEST_F(PoolTest, DespawnedObjectsLeaveTheSceneAndAreReusedResetToTheTemplate) {
+    SceneObject* a = Pool::Spawn(coin, &parent.transform());
+    ASSERT_NE(a, nullptr);
+    Frames(1);
+    PoolProbe* probe = a->GetComponent<PoolProbe>();
+    ASSERT_EQ(probe->updates, 1);
+    // The game moves, turns, scales and edits the copy while it is out.
+    a->transform().SetLocalPosition({5, 5, 5});
+    a->transform().SetLocalRotation(engine::math::Euler(30, 0, 0));
+    a->transform().SetLocalScale({0, 0, 0});
+    probe->value = 99;
+
+    Pool::Despawn(*a);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(a->transform().parent(), nullptr);
+    EXPECT_EQ(probe->disables, 1);
+    EXPECT_FALSE(Pool::IsSpawned(*a));
+    EXPECT_EQ(Pool::PooledCount(coin), 1);
+    EXPECT_EQ(engine.FindObjectOfType<PoolProbe>(), nullptr);
+    EXPECT_EQ(engine.Find("Coin"), nullptr);
+    Frames(2);
+    EXPECT_EQ(probe->updates, 1) << "a pooled object gets no ticks";
+
+    engine::SceneObject& other = engine.CreateObject("Other");
+    SceneObject* again = Pool::Spawn(coin, {4, 0, 0}, engine::math::Identity(), &other.transform());
+    EXPECT_EQ(again, a);
+    EXPECT_TRUE(a->activeSelf());
+    EXPECT_EQ(probe->enables, 2);
+    EXPECT_EQ(probe->creates, 1) << "re-use does not build the object again";
+    EXPECT_EQ(a->transform().parent(), &other.transform());
+    EXPECT_TRUE(engine::math::VecEqual(a->transform().position(), Vec3(4, 0, 0)));
+    EXPECT_EQ(a->transform().localScale(), Vec3(2, 2, 2));
+    EXPECT_EQ(probe->value, 99) << "only the transform is reset";
+    EXPECT_EQ(Pool::PooledCount(coin), 0);
+
+    Pool::Despawn(*a);
+    EXPECT_EQ(Pool::Spawn(coin, &parent.transform()), a);
+    EXPECT_EQ(a->transform().localPosition(), Vec3(0, 1, 0));
+    EXPECT_LT(engine::math::Angle(a->transform().localRotation(), engine::math::Euler(0, 90, 0)),
+              1e-3f);
+}
+
+TEST_F(PoolTest, DoubleAndForeignDespawnsOnlyWarn) {
+    SceneObject* a = Pool::Spawn(coin, &parent.transform());
+    ASSERT_NE(a, nullptr);
+    Pool::Despawn(*a);
+    Pool::Despawn(*a);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Pool: 'Coin' is already despawned"));
+    EXPECT_EQ(Pool::PooledCount(coin), 1) << "listed once, so two spawns get two objects";
+
+    SceneObject& stranger = engine.CreateObject("Stranger", &parent.transform());
+    Pool::Despawn(stranger);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Pool: 'Stranger' was not spawned by the pool; not despawned"));
+    EXPECT_TRUE(stranger.activeSelf());
+    EXPECT_EQ(stranger.transform().parent(), &parent.transform());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+
+    SceneObject* first = Pool::Spawn(coin);
+    SceneObject* second = Pool::Spawn(coin);
+    EXPECT_EQ(first, a);
+    EXPECT_NE(second, a);
+}
+
+TEST_F(PoolTest, DelayedDespawnRunsOnGameTimeAndOnlyForTheSpawnItWasAskedFor) {
+    SceneObject* a = Pool::Spawn(coin, &parent.transform());
+    ASSERT_NE(a, nullptr);
+    Pool::Despawn(*a, 0.5f);
+    Frames(1);
+    EXPECT_TRUE(a->activeSelf());
+    Frames(1);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(Pool::PooledCount(coin), 1);
+
+    // Despawned at once and spawned again before the delay ends: the old request is void.
+    SceneObject* b = Pool::Spawn(coin);
+    ASSERT_EQ(b, a);
+    Pool::Despawn(*b, 0.5f);
+    Pool::Despawn(*b);
+    EXPECT_EQ(Pool::Spawn(coin), a);
+    Frames(4);
+    EXPECT_TRUE(a->activeSelf());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+}
+
+TEST_F(PoolTest, DestroyedObjectsAreForgottenAndBadTemplatesSpawnNothing) {
+    SceneObject* a = Pool::Spawn(coin, &parent.transform());
+    ASSERT_NE(a, nullptr);
+    Pool::Despawn(*a);
+    engine.DestroyImmediate(*a);  // a scene load clears the pooled roots
+    EXPECT_EQ(Pool::PooledCount(coin), 0);
+    SceneObject* b = Pool::Spawn(coin);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->IsAlive());
+
+    EXPECT_EQ(Pool::Spawn(engine::Template()), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Pool: cannot spawn an empty template"));
+}
+
+}  // namespace
