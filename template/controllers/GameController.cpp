@@ -1,0 +1,231 @@
+#include "template/controllers/GameController.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "engine/core/Application.h"
+#include "engine/core/Time.h"
+#include "engine/input/TouchInput.h"
+#include "engine/services/Analytics.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Overlay.h"
+#include "template/data/RemoteParameters.h"
+#include "template/managers/LevelManager.h"
+
+namespace TamselTemplate::Controllers {
+
+bool GameController::IsDebugMode() {
+    auto params = Data::RemoteParameters::Instance();
+    return params && params->isDebugModev3;
+}
+
+void GameController::OnCreate() {
+    Singleton::OnCreate();
+    if (!IsAlive()) return;  // a duplicate, already removed
+
+    engine::Application::SetOrientation(engine::ScreenOrientation::Portrait);
+
+    engine::KeyValueStore& store = engine().store();
+    const std::string current = engine::Application::version();
+    const std::string saved = store.GetString(kVersionKey, "");
+    if (saved.empty() || !clearDataForOldVersions) {
+        store.SetString(kVersionKey, current);
+    } else if (saved != current) {
+        store.DeleteAll();
+        store.SetString(kVersionKey, current);
+    }
+
+    Level = store.GetInt(kLevelKey, -1);
+    Money = store.GetInt(kMoneyKey, 0);
+    if (Level < 0) {
+        IsFirstSession = true;
+        Level = 0;
+    }
+
+    input_ = engine().FindObjectOfType<engine::TouchInput>(true);
+    if (!input_) {
+        engine::Log::Error("There is no TouchInput component in the scene");
+    } else if (allowInputOnlyInGameplay) {
+        SetInputEnabled(false);
+    }
+
+    engine::Application::SetTargetFrameRate(lockFrameRate);
+    engine::Application::SetVSyncCount(0);
+
+    auto levels = Managers::LevelManager::Instance();
+    if (levels && levels->Mode == Managers::ManagerOptions::MultiScene) {
+        engine::KeepAcrossLoads(sceneObject());
+    }
+}
+
+void GameController::Start() {
+    engine::tween::SetCapacity(500, 125);
+    if (autoStart) OnNewLevelLoaded.Subscribe(this, &GameController::StartGame);
+    Money = engine().store().GetInt(kMoneyKey, 0);
+}
+
+void GameController::Update() {
+    if (IsDebugMode()) {
+        frameTimeAverage_ += (engine::Time::unscaledDeltaTime() - frameTimeAverage_) * 0.1f;
+    }
+}
+
+void GameController::OnDestroy() {
+    if (!autoSave) engine().store().DeleteAll();
+}
+
+void GameController::StartGame() {
+    if (IsGameStarted) {
+        engine::Log::Error(
+            "Game is already started. You can not start the game after it is started already");
+        return;
+    }
+    OnGameStarted.Invoke();
+    IsGameStarted = true;
+    engine::Analytics::LevelStarted(Level + 1);
+    engine::Analytics::GameplayStarted();
+    if (allowInputOnlyInGameplay) SetInputEnabled(true);
+}
+
+void GameController::WinGame() {
+    if (!IsGameStarted) {
+        engine::Log::Error("Gameplay is not started you can not trigger win game action");
+        return;
+    }
+    OnGameWin.Invoke();
+    IsGameStarted = false;
+    engine::Analytics::LevelCompleted();
+    if (allowInputOnlyInGameplay) SetInputEnabled(false);
+}
+
+void GameController::LostGame() {
+    if (!IsGameStarted) {
+        engine::Log::Error("Gameplay is not started you can not trigger lost game action");
+        return;
+    }
+    OnGameLost.Invoke();
+    IsGameStarted = false;
+    engine::Analytics::LevelFailed();
+    if (allowInputOnlyInGameplay) SetInputEnabled(false);
+}
+
+void GameController::EarnMoney(int amount) {
+    // Wraps like the platform's 32-bit arithmetic instead of overflowing.
+    Money = static_cast<int>(static_cast<uint32_t>(Money) + static_cast<uint32_t>(amount));
+    engine().store().SetInt(kMoneyKey, Money);
+    OnMoneyChanged.Invoke(Money);
+}
+
+bool GameController::SpendMoney(int amount) {
+    if (Money < amount) return false;
+    Money -= amount;
+    engine().store().SetInt(kMoneyKey, Money);
+    OnMoneyChanged.Invoke(Money);
+    return true;
+}
+
+void GameController::IncreaseLevel() {
+    if (IsGameStarted) {
+        engine::Log::Error("Gameplay is continuing You can not increase level during a gameplay");
+        return;
+    }
+    Level += 1;
+    engine().store().SetInt(kLevelKey, Level);
+    OnLevelChanged.Invoke(Level);
+}
+
+void GameController::SetLevel(int levelIndex) {
+    Level = levelIndex;
+    engine().store().SetInt(kLevelKey, Level);
+    OnLevelChanged.Invoke(Level);
+}
+
+void GameController::ReloadLevel() {
+    if (IsGameStarted) {
+        engine::Log::Error("Gameplay is continuing You can not increase level during a gameplay");
+        return;
+    }
+    OnLevelChanged.Invoke(Level);
+    OnGameRestarted.Invoke();
+}
+
+void GameController::SetLevelSave(int level) {
+    engine().store().SetInt(kLevelKey, level);
+}
+
+void GameController::ClearSaveData() {
+    engine().store().DeleteAll();
+}
+
+void GameController::SetInputEnabled(bool enabled) {
+    if (input_) input_->SetEnabled(enabled);
+}
+
+std::string GameController::VersionText() {
+    return "v " + engine::Application::version();
+}
+
+std::string GameController::FrameTimeText() const {
+    const float ms = frameTimeAverage_ * 1000.0f;
+    const float fps = frameTimeAverage_ > 0.0f ? 1.0f / frameTimeAverage_ : 0.0f;
+    return fmt::format("{:.1f} ms ({:.0f} fps)", ms, fps);
+}
+
+std::string GameController::GameplayText() const {
+    return std::string("Gameplay is started: ") + (IsGameStarted ? "True" : "False");
+}
+
+int GameController::OverlayFontSize() {
+    return 2 * engine::Application::screenHeight() / 100;
+}
+
+void GameController::DrawOverlayLabel(const std::string& text, float x, float y, float w, float h,
+                                      OverlayAlign align) {
+    engine::GUIStyle style;
+    style.fontSize = OverlayFontSize();
+    style.textColor = engine::Color(0.0f, 0.0f, 0.5f, 1.0f);
+    switch (align) {
+        case OverlayAlign::UpperLeft:
+            style.alignment = engine::TextAnchor::UpperLeft;
+            break;
+        case OverlayAlign::UpperRight:
+            style.alignment = engine::TextAnchor::UpperRight;
+            break;
+        case OverlayAlign::LowerCenter:
+            style.alignment = engine::TextAnchor::LowerCenter;
+            break;
+    }
+    engine::GUI::Label(engine::Rect{x, y, w, h}, text, style);
+}
+
+void GameController::OnGUI() {
+    if (!IsDebugMode()) return;
+    const float w = float(engine::Application::screenWidth());
+    const float h = float(engine::Application::screenHeight());
+    const float lineH = float(2 * engine::Application::screenHeight() / 100);
+    DrawOverlayLabel(VersionText(), 0.0f, 0.95f * h, w, 0.02f * h, OverlayAlign::LowerCenter);
+    DrawOverlayLabel(FrameTimeText(), 0.0f, 0.0f, w, lineH, OverlayAlign::UpperLeft);
+    DrawOverlayLabel(GameplayText(), 0.0f, 0.0f, w, lineH, OverlayAlign::UpperRight);
+}
+
+void GameController::Reflect(engine::Reflector<GameController>& r) {
+    using C = GameController;
+    r.Field("autoSave", &C::autoSave);
+    r.Field("autoStart", &C::autoStart);
+    r.Field("clearDataForOldVersions", &C::clearDataForOldVersions);
+    r.Field("lockFrameRate", &C::lockFrameRate);
+    r.Field("allowInputOnlyInGameplay", &C::allowInputOnlyInGameplay);
+    r.Method("StartGame", &C::StartGame);
+    r.Method("WinGame", &C::WinGame);
+    r.Method("LostGame", &C::LostGame);
+    r.Method("EarnMoney", &C::EarnMoney);
+    r.Method("IncreaseLevel", &C::IncreaseLevel);
+    r.Method("SetLevel", &C::SetLevel);
+    r.Method("ReloadLevel", &C::ReloadLevel);
+    r.Method("ClearSaveData", &C::ClearSaveData);
+}
+
+}  // namespace TamselTemplate::Controllers
+
+ENGINE_REFLECT(TamselTemplate::Controllers::GameController)

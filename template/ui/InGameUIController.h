@@ -1,0 +1,15 @@
+#pragma once
+// Shown while gameplay runs.
+#include "engine/data/Reflect.h"
+#include "template/ui/UIElement.h"
+
+namespace TamselTemplate::UI {
+
+class InGameUIController : public UIElement {
+public:
+    static void Reflect(engine::Reflector<InGameUIController>& r);
+    void Initialize() override;
+    void OnDestroy() override;
+};
+
+}  // namespace TamselTemplate::UI

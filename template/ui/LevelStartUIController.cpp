@@ -1,0 +1,36 @@
+#include "template/ui/LevelStartUIController.h"
+
+#include "engine/input/TouchInput.h"
+#include "template/controllers/GameController.h"
+
+namespace TamselTemplate::UI {
+
+void LevelStartUIController::Initialize() {
+    UIElement::Initialize();
+    if (!gameController_) return;
+    gameController_->OnNewLevelLoaded.Subscribe(this, &UIElement::Activate);
+    gameController_->OnGameStarted.Subscribe(this, &UIElement::Deactivate);
+    engine::TouchInput::OnFingerDown().Subscribe(this, &LevelStartUIController::OnFingerTouch);
+}
+
+void LevelStartUIController::OnFingerTouch(const engine::Finger& finger) {
+    if (!IsActive() || finger.startedOverUI || !gameController_ || gameController_->IsGameStarted) {
+        return;
+    }
+    gameController_->StartGame();
+}
+
+void LevelStartUIController::OnDestroy() {
+    if (!gameController_) return;
+    gameController_->OnNewLevelLoaded.Unsubscribe(this, &UIElement::Activate);
+    gameController_->OnGameStarted.Unsubscribe(this, &UIElement::Deactivate);
+    engine::TouchInput::OnFingerDown().Unsubscribe(this, &LevelStartUIController::OnFingerTouch);
+}
+
+void LevelStartUIController::Reflect(engine::Reflector<LevelStartUIController>& r) {
+    r.Base<UIElement>();
+}
+
+}  // namespace TamselTemplate::UI
+
+ENGINE_REFLECT(TamselTemplate::UI::LevelStartUIController)

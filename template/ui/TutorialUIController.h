@@ -1,0 +1,16 @@
+#pragma once
+// Shown at gameplay start on levels whose record asks for it.
+#include "engine/data/Reflect.h"
+#include "template/ui/UIElement.h"
+
+namespace TamselTemplate::UI {
+
+class TutorialUIController : public UIElement {
+public:
+    static void Reflect(engine::Reflector<TutorialUIController>& r);
+    void Initialize() override;
+    void GameStarted();
+    void OnDestroy() override;
+};
+
+}  // namespace TamselTemplate::UI

@@ -1,0 +1,14 @@
+#pragma once
+// Shows the application version in development builds only.
+#include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
+
+namespace TamselTemplate::UI {
+
+class VersionUI : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<VersionUI>& r);
+    void Start() override;
+};
+
+}  // namespace TamselTemplate::UI

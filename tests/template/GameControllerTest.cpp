@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Overlay.h"
+#include "tests/template/FlowWorld.h"
+
+namespace {
+
+using flowtest::FlowWorld;
+using TamselTemplate::Controllers::GameController;
+using Strings = std::vector<std::string>;
+
+struct LaunchCase {
+    const char* name;
+    const char* savedVersion;  // null: key absent
+    bool clearDataForOldVersions;
+    int savedLevel;  // -1: key absent
+    int savedMoney;
+    bool expectFirstSession;
+    int expectLevel;
+    int expectMoney;
+    bool expectOtherKeyKept;
+};
+
+class Launch : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(Launch, VersionCheckAndSavedState) {
+    const LaunchCase& c = GetParam();
+    FlowWorld w;
+    auto& store = w.engine.store();
+    if (c.savedVersion) store.SetString("last_save_version", c.savedVersion);
+    if (c.savedLevel >= 0) store.SetInt("game_level", c.savedLevel);
+    store.SetInt("main_money", c.savedMoney);
+    store.SetInt("PlayerTableUpgrade", 3);
+    w.Input();
+    auto& gc = w.Controller(
+        [&](GameController& g) { g.clearDataForOldVersions = c.clearDataForOldVersions; });
+    EXPECT_EQ(gc.IsFirstSession, c.expectFirstSession);
+    EXPECT_EQ(gc.Level, c.expectLevel);
+    EXPECT_EQ(gc.Money, c.expectMoney);
+    EXPECT_EQ(store.GetString("last_save_version"), "1.0");
+    EXPECT_EQ(store.HasKey("PlayerTableUpgrade"), c.expectOtherKeyKept);
+    EXPECT_EQ(w.engine.application.orientation, engine::ScreenOrientation::Portrait);
+    EXPECT_EQ(w.engine.application.targetFrameRate, 60);
+    EXPECT_EQ(w.engine.application.vSyncCount, 0);
+    EXPECT_TRUE(w.Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameController, Launch,
+    ::testing::Values(LaunchCase{"FirstLaunch", nullptr, true, -1, 0, true, 0, 0, true},
+                      LaunchCase{"SameVersion", "1.0", true, 4, 250, false, 4, 250, true},
+                      LaunchCase{"NewVersionClears", "0.9", true, 4, 250, true, 0, 0, false},
+                      LaunchCase{"NewVersionKeptWhenNotAsked", "0.9", false, 4, 250, false, 4, 250,
+                                 true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// The same version writes nothing: a store that records writes shows it.
+class CountingStore : public engine::MemoryStore {
+public:
+    int writes = 0;
+    void SetString(std::string_view k, std::string_view v) override {
+        ++writes;
+        MemoryStore::SetString(k, v);
+    }
+};
+
+TEST(GameController, SameVersionWritesNoVersionKey) {
+    FlowWorld w;
+    auto store = std::make_unique<CountingStore>();
+    CountingStore& s = *store;
+    s.MemoryStore::SetString("last_save_version", "1.0");
+    w.engine.SetStore(std::move(store));
+    w.Input();
+    w.Controller();
+    EXPECT_EQ(s.writes, 0);
+}
+
+TEST(GameController, MissingTouchInputIsReportedAndStartUpGoesOn) {
+    FlowWorld w;
+    auto& gc = w.Controller([](GameController& g) { g.allowInputOnlyInGameplay = true; });
+    ASSERT_EQ(w.Errors(), (Strings{"There is no TouchInput component in the scene"}));
+    gc.Start();
+    gc.StartGame();
+    EXPECT_TRUE(gc.IsGameStarted);
+}
+
+TEST(GameController, GuardsAndEventOrderSeenBySubscribers) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    Strings seen;
+    gc.OnGameStarted.Subscribe(
+        [&] { seen.push_back(gc.IsGameStarted ? "started:true" : "started:false"); });
+    gc.OnGameWin.Subscribe([&] { seen.push_back(gc.IsGameStarted ? "win:true" : "win:false"); });
+    gc.OnGameLost.Subscribe([&] { seen.push_back(gc.IsGameStarted ? "lost:true" : "lost:false"); });
+
+    gc.WinGame();
+    gc.LostGame();
+    gc.StartGame();
+    gc.StartGame();
+    gc.IncreaseLevel();
+    gc.ReloadLevel();
+    gc.WinGame();
+    gc.StartGame();
+    gc.LostGame();
+
+    EXPECT_EQ(seen, (Strings{"started:false", "win:true", "started:false", "lost:true"}));
+    EXPECT_EQ(w.Errors(),
+              (Strings{"Gameplay is not started you can not trigger win game action",
+                       "Gameplay is not started you can not trigger lost game action",
+                       "Game is already started. You can not start the game after it is started "
+                       "already",
+                       "Gameplay is continuing You can not increase level during a gameplay",
+                       "Gameplay is continuing You can not increase level during a gameplay"}));
+    EXPECT_EQ(gc.Level, 0);
+    EXPECT_EQ(w.AnalyticsCalls(), (Strings{"LevelStarted:1", "GameplayStarted", "LevelCompleted",
+                                           "LevelStarted:1", "GameplayStarted", "LevelFailed"}));
+}
+
+TEST(GameController, LevelChangesStoreAndAnnounce) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    Strings seen;
+    gc.OnLevelChanged.Subscribe([&](int l) { seen.push_back("changed:" + std::to_string(l)); });
+    gc.OnGameRestarted.Subscribe([&] { seen.push_back("restarted"); });
+
+    gc.IncreaseLevel();
+    EXPECT_EQ(w.engine.store().GetInt("game_level", -1), 1);
+    gc.SetLevel(5);
+    gc.ReloadLevel();
+    gc.SetLevelSave(9);
+    EXPECT_EQ(seen, (Strings{"changed:1", "changed:5", "changed:5", "restarted"}));
+    EXPECT_EQ(gc.Level, 5);
+    EXPECT_EQ(w.engine.store().GetInt("game_level", -1), 9);
+
+    // SetLevel has no gameplay guard.
+    gc.StartGame();
+    gc.SetLevel(2);
+    EXPECT_EQ(gc.Level, 2);
+}
+
+TEST(GameController, MoneyIsSavedAndSpendingIsBounded) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    std::vector<int> seen;
+    gc.OnMoneyChanged.Subscribe([&](int m) { seen.push_back(m); });
+    gc.EarnMoney(120);
+    EXPECT_FALSE(gc.SpendMoney(121));
+    EXPECT_TRUE(gc.SpendMoney(120));
+    EXPECT_EQ(gc.Money, 0);
+    EXPECT_EQ(seen, (std::vector<int>{120, 0}));
+    EXPECT_EQ(w.engine.store().GetInt("main_money", -1), 0);
+}
+
+TEST(GameController, AutoSaveOffLeavesAnEmptyStoreForTheNextLaunch) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller([](GameController& g) { g.autoSave = false; });
+    gc.SetLevel(3);
+    gc.EarnMoney(50);
+    w.engine.DestroyImmediate(gc.sceneObject());
+    auto& next = w.Controller();
+    EXPECT_TRUE(next.IsFirstSession);
+    EXPECT_EQ(next.Level, 0);
+    EXPECT_EQ(next.Money, 0);
+}
+
+TEST(GameController, InputOnlyDuringGameplayWhenAsked) {
+    FlowWorld w;
+    auto& input = w.Input();
+    auto& gc = w.Controller([](GameController& g) { g.allowInputOnlyInGameplay = true; });
+    EXPECT_FALSE(input.enabled());
+    gc.StartGame();
+    EXPECT_TRUE(input.enabled());
+    gc.WinGame();
+    EXPECT_FALSE(input.enabled());
+}
+
+TEST(GameController, AutoStartStartsOnTheAnnouncementAndMoneyIsReadAgain) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    w.engine.store().SetInt("main_money", 77);
+    w.Frames(1);
+    EXPECT_EQ(gc.Money, 77);
+    gc.OnNewLevelLoaded.Invoke();
+    EXPECT_TRUE(gc.IsGameStarted);
+}
+
+TEST(GameController, DebugOverlayTexts) {
+    FlowWorld w;
+    w.engine.application.screenWidth = 500;
+    w.engine.application.screenHeight = 1000;
+    w.Input();
+    auto& params = w.Params();
+    auto& gc = w.Controller();
+    w.Frames(2);
+    auto& overlay = w.engine.GetService<engine::Overlay>();
+    EXPECT_TRUE(overlay.labels().empty());
+
+    params.isDebugModev3 = true;
+    w.Frames(30, 0.02);
+    const auto& labels = overlay.labels();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[0].text, "v 1.0");
+    EXPECT_EQ(labels[0].rect, (engine::Rect{0, 950, 500, 20}));
+    EXPECT_EQ(labels[0].alignment, engine::TextAnchor::LowerCenter);
+    EXPECT_EQ(labels[0].fontSize, 20);
+    EXPECT_EQ(labels[0].color, engine::Color(0, 0, 0.5f, 1));
+    EXPECT_EQ(labels[1].rect, (engine::Rect{0, 0, 500, 20}));
+    EXPECT_EQ(labels[1].alignment, engine::TextAnchor::UpperLeft);
+    EXPECT_EQ(labels[2].text, "Gameplay is started: False");
+    EXPECT_EQ(labels[2].alignment, engine::TextAnchor::UpperRight);
+    // The average approaches the 20 ms frames from 0 by a tenth each frame.
+    EXPECT_NEAR(gc.frameTimeAverage(), 0.02f * (1.0f - std::pow(0.9f, 30.0f)), 1e-4f);
+    EXPECT_EQ(labels[1].text, fmt::format("{:.1f} ms ({:.0f} fps)", gc.frameTimeAverage() * 1000,
+                                          1 / gc.frameTimeAverage()));
+    gc.StartGame();
+    w.Frames(1);
+    EXPECT_EQ(overlay.labels()[2].text, "Gameplay is started: True");
+
+    // The tuning overlay only appears with remote entries (the map is process-wide: emptied
+    // again for the other tests).
+    auto& remote = TamselTemplate::Data::RemoteParameters::RemoteConfigData();
+    remote["speed"] = "9";
+    remote["a_key"] = "x";
+    w.Frames(1);
+    remote.clear();
+    ASSERT_EQ(overlay.labels().size(), 4u);
+    const engine::OverlayLabel& tuning = overlay.labels().front();  // its object came first
+    EXPECT_EQ(tuning.text,
+              "---------------------------------------\nRemote Parameters: \na_key: x\nspeed: 9");
+    EXPECT_EQ(tuning.rect, (engine::Rect{0, 50, 500, 1000}));
+    EXPECT_EQ(tuning.alignment, engine::TextAnchor::UpperRight);
+}
+
+}  // namespace
