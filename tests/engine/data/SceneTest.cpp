@@ -1,0 +1,94 @@
+#include "DataFixture.h"
+
+using datatest::Probe;
+
+namespace {
+
+class SceneTest : public DataTest {
+protected:
+    void SetUp() override {
+        File("build.json", R"({"scenes": ["scenes/menu.json", "scenes/level.json"]})");
+        File("scenes/menu.json",
+             R"({"objects": [{"name": "Menu", "components": [{"type": "Probe"}]},
+                                                 {"name": "Music", "kept": true}]})");
+        File("scenes/level.json", R"({"objects": [{"id": "a", "name": "Road"},
+            {"name": "Runner", "components": [{"type": "Probe", "other": {"ref": "a"}}]}]})");
+        File("scenes/broken.json",
+             R"({"objects": [{"name": "Half", "components": [{"type": "Nope"}]}]})");
+        e.sceneLoaded.Subscribe([this] { ++loads; });
+    }
+    int loads = 0;
+};
+
+TEST_F(SceneTest, LoadsByBuildIndexKeepingOnlyKeptObjects) {
+    ASSERT_TRUE(scenes().LoadBuildList());
+    EXPECT_EQ(scenes().sceneCount(), 2);
+    auto& stray = e.CreateObject("Stray");
+    auto& kept = e.CreateObject("Kept");
+    engine::KeepAcrossLoads(kept);
+    ASSERT_TRUE(scenes().LoadScene(0));
+    EXPECT_EQ(loads, 1);
+    EXPECT_FALSE(stray.IsAlive());
+    EXPECT_EQ(scenes().activeSceneBuildIndex(), 0);
+    EXPECT_EQ(scenes().activeScene().name, "menu");
+
+    ASSERT_TRUE(scenes().LoadScene(1));
+    EXPECT_EQ(loads, 2);
+    std::vector<std::string> names;
+    for (engine::SceneObject* o : e.RootObjects()) names.push_back(o->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept", "Music", "Road", "Runner"}));
+    EXPECT_EQ(e.Find("Runner")->GetComponent<Probe>()->other.Get(), e.Find("Road"));
+    EXPECT_EQ(scenes().activeScene().path, "scenes/level.json");
+    EXPECT_EQ(scenes().activeSceneBuildIndex(), 1);
+
+    ASSERT_TRUE(scenes().LoadScene("menu"));
+    EXPECT_EQ(scenes().activeSceneBuildIndex(), 0);
+}
+
+TEST_F(SceneTest, ABadSceneOrIndexLeavesTheCurrentSceneInPlace) {
+    ASSERT_TRUE(scenes().LoadScene(1));
+    size_t before = e.AllObjects().size();
+    EXPECT_FALSE(scenes().LoadScene(5));
+    EXPECT_FALSE(scenes().LoadScene("scenes/broken.json"));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "build.json: no scene at build index 5 (the build list has 2)",
+                            "scenes/broken.json:1:55: unknown component type 'Nope'"}));
+    EXPECT_EQ(e.AllObjects().size(), before);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(scenes().activeScene().name, "level");
+}
+
+TEST_F(SceneTest, AMissingOrEmptyBuildListIsReported) {
+    struct Case {
+        const char* text;  // null: no file
+        const char* error;
+    } cases[] = {
+        {nullptr, "build.json: missing build list (no " FANUS_SOURCE_DIR
+                  "/tests/engine/data/no-such-folder/build.json)"},
+        {R"({"scenes": []})", "build.json:1:12: the build list names no scene"},
+        {R"({"scenes": [3]})", "build.json:1:13: expected a scene file path"},
+        {R"([])", "build.json:1:1: expected {\"scenes\": [\"<scene file>\", ...]}"},
+    };
+    for (const Case& c : cases) {
+        if (c.text == nullptr) {
+            {
+                engine::Engine fresh({.consoleLog = false});
+                fresh.GetService<engine::AssetDatabase>().SetRoot(
+                    FANUS_SOURCE_DIR "/tests/engine/data/no-such-folder");
+                std::vector<engine::DataError> errors;
+                EXPECT_FALSE(fresh.GetService<engine::SceneManager>().LoadBuildList(errors));
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_EQ(errors[0].ToString(), c.error);
+            }
+            e.MakeCurrent();
+            continue;
+        }
+        File("build.json", c.text);
+        std::vector<engine::DataError> errors;
+        EXPECT_FALSE(scenes().LoadBuildList(errors)) << c.text;
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].ToString(), c.error);
+    }
+}
+
+}  // namespace
