@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/data/FieldTraits.h"
+
 namespace engine {
 
 enum class Ease {
@@ -39,6 +41,12 @@ enum class Ease {
     OutBounce,
     InOutBounce,
 };
+
+// Data files name eases as the enum does ("OutQuad").
+ENGINE_ENUM(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic,
+            InOutCubic, InQuart, OutQuart, InOutQuart, InQuint, OutQuint, InOutQuint, InExpo,
+            OutExpo, InOutExpo, InCirc, OutCirc, InOutCirc, InElastic, OutElastic, InOutElastic,
+            InBack, OutBack, InOutBack, InBounce, OutBounce, InOutBounce)
 
 inline constexpr int kEaseCount = static_cast<int>(Ease::InOutBounce) + 1;
 // Back overshoot and elastic amplitude when none is given.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "engine/data/AnimationCurve.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine::tween {
@@ -45,6 +46,10 @@ Tween Tween::SetEase(Ease ease, float overshootOrAmplitude, float period) const 
 Tween Tween::SetEase(EaseFunction f) const {
     if (TweenData* t = Data()) t->customEase = std::move(f);
     return *this;
+}
+
+Tween Tween::SetEase(const AnimationCurve& curve) const {
+    return SetEase([c = curve](float p) { return c.Evaluate(p * c.duration()); });
 }
 
 Tween Tween::SetDelay(float seconds) const {

@@ -16,6 +16,7 @@
 #include "engine/tween/TweenData.h"
 
 namespace engine {
+class AnimationCurve;
 class Object;
 class Transform;
 }  // namespace engine
@@ -36,6 +37,8 @@ public:
     Tween SetEase(Ease ease, float overshootOrAmplitude, float period = 0.0f) const;
     // An authored curve: f maps progress in [0, 1] to the eased value, unclamped.
     Tween SetEase(EaseFunction f) const;
+    // An authored curve, copied: evaluated at progress * the time of its last key, unclamped.
+    Tween SetEase(const AnimationCurve& curve) const;
     // Seconds before the tween starts (on its own time: scaled or real).
     Tween SetDelay(float seconds) const;
     // After every applied value; also on the final one.

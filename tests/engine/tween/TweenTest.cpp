@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "TweenFixture.h"
+#include "engine/data/AnimationCurve.h"
+#include "engine/data/FieldTraits.h"
 
 namespace {
 
@@ -393,6 +395,55 @@ TEST_F(TweenTest, ACustomEaseIsUsedUnclampedAndNotSnappedToTheEnd) {
     EXPECT_EQ(tr.position().x, 10.0f);
     Frames(2);
     EXPECT_EQ(tr.position().x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using engine::Keyframe;
+
+TEST_F(TweenTest, AuthoredCurvesEaseOverTheTimeOfTheirLastKey) {
+    struct Case {
+        const char* name;
+        std::vector<Keyframe> keys;
+        std::vector<float> expected;  // x at 1/4, 2/4, 3/4 and 4/4 of a 0 -> 10 tween
+    };
+    const Case cases[] = {
+        // Keys up to t = 2: progress p is read at 2p; zero tangents give smoothstep.
+        {"stretched", {{0, 0, 0, 0}, {2, 1, 0, 0}}, {1.5625f, 5.0f, 8.4375f, 10.0f}},
+        // Slopes count per unit of key time: h10 * dt * out.
+        {"out tangent", {{0, 0, 0, 2}, {1, 1, 0, 0}}, {4.375f, 7.5f, 9.375f, 10.0f}},
+        // Before the first key the first value holds; values beyond 1 are kept.
+        {"held and overshooting", {{0.5f, 0.2f, 0, 0}, {1, 1.5f, 0, 0}}, {2.0f, 2.0f, 8.5f, 15.0f}},
+        {"single key", {{0.3f, 0.3f, 0, 0}}, {3.0f, 3.0f, 3.0f, 3.0f}},
+    };
+    for (const Case& c : cases) {
+        tr.SetPosition({0, 0, 0});
+        std::vector<float> seen;
+        tween::MoveX(tr, 10, 1.0f).SetEase(engine::AnimationCurve(c.keys)).OnUpdate([&] {
+            seen.push_back(tr.position().x);
+        });
+        Frames(4);
+        ASSERT_EQ(seen.size(), c.expected.size()) << c.name;
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i], c.expected[i], 1e-5f) << c.name << " step " << i;
+    }
+}
+
+TEST(EaseDataTest, EasesAreReadAndWrittenByName) {
+    engine::ReadContext c;
+    engine::Ease e = Ease::Linear;
+    engine::FieldTraits<Ease>::Read(e, engine::Json("InOutBack"), c);
+    EXPECT_TRUE(c.ok());
+    EXPECT_EQ(e, Ease::InOutBack);
+    EXPECT_EQ(engine::FieldTraits<Ease>::Write(Ease::OutQuad, engine::WriteContext{}),
+              engine::Json("OutQuad"));
+
+    engine::FieldTraits<Ease>::Read(e, engine::Json("Bouncy"), c);
+    EXPECT_EQ(e, Ease::InOutBack) << "an unknown name leaves the value";
+    ASSERT_EQ(c.errors.size(), 1u);
+    EXPECT_NE(c.errors[0].message.find("unknown"), std::string::npos) << c.errors[0].message;
 }
 
 }  // namespace
