@@ -1,0 +1,26 @@
+#include "engine/physics/MeshCollider.h"
+
+namespace engine {
+
+ShapeDesc MeshCollider::Describe() const {
+    ShapeDesc d;
+    d.kind = ShapeDesc::Kind::Jar;
+    d.center = center;
+    d.radius = radius;
+    d.height = height;
+    d.thickness = thickness;
+    d.staves = staves;
+    return d;
+}
+
+void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
+    r.Base<Collider>();
+    r.Field("radius", &MeshCollider::radius);
+    r.Field("height", &MeshCollider::height);
+    r.Field("thickness", &MeshCollider::thickness);
+    r.Field("staves", &MeshCollider::staves);
+}
+
+}  // namespace engine
+
+ENGINE_REFLECT(engine::MeshCollider)
