@@ -1,0 +1,114 @@
+#include "engine/data/Validate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/Engine.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Builder.h"
+#include "engine/data/SceneManager.h"
+
+namespace engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool UnderTemplates(const std::string& rel) {
+    return rel.rfind("templates/", 0) == 0 || rel.find("/templates/") != std::string::npos;
+}
+
+// Builds plans aside and throws them away before any creation call.
+void DryBuild(Engine& e, AssetDatabase& db, const std::vector<const ObjectPlan*>& roots,
+              const std::shared_ptr<const FileDoc>& doc, std::vector<DataError>& errors) {
+    Builder b(e, db);
+    for (const ObjectPlan* p : roots) b.Add(*p, nullptr, doc);
+    if (b.Finish(errors)) b.Abort();
+}
+
+}  // namespace
+
+ValidationReport ValidateDataFolder(const std::string& dir) {
+    ValidationReport report;
+    Engine e({.consoleLog = false});
+    AssetDatabase& db = e.GetService<AssetDatabase>();
+    db.SetRoot(dir);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        report.errors.push_back(DataError{"", "", 0, 0, "no data folder '" + dir + "'"});
+        return report;
+    }
+
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        files.push_back(fs::relative(it->path(), dir, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<DataError> errors;
+    std::set<std::string> scenes;
+    SceneManager& sm = e.GetService<SceneManager>();
+    bool hasList = std::find(files.begin(), files.end(), "build.json") != files.end();
+    if (!hasList) {
+        report.warnings.push_back(
+            "build.json: no build list; no scene can be loaded by build index");
+    } else {
+        std::vector<DataError> listErrors;
+        if (sm.LoadBuildList(listErrors)) {
+            for (const std::string& s : sm.buildList()) scenes.insert(s);
+        } else {
+            for (auto& x : listErrors) {
+                if (x.message == "the build list names no scene") {
+                    report.warnings.push_back("build.json: the build list names no scene");
+                } else {
+                    errors.push_back(std::move(x));
+                }
+            }
+        }
+        const auto& list = sm.buildList();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (std::find(files.begin(), files.end(), list[i]) == files.end())
+                errors.push_back(
+                    DataError{"build.json", "/scenes/" + std::to_string(i), 0, 0,
+                              "the build list names a missing scene '" + list[i] + "'"});
+        }
+    }
+
+    for (const std::string& f : files) {
+        if (f == "build.json") continue;
+        ++report.files;
+        std::vector<DataError> docErrors;
+        auto doc = db.Doc(f, docErrors);
+        if (!doc) {
+            errors.insert(errors.end(), docErrors.begin(), docErrors.end());
+            continue;
+        }
+        bool sceneShaped = doc->root.is_object() && doc->root.contains("objects");
+        if (scenes.count(f) || sceneShaped) {
+            ++report.scenes;
+            auto scene = db.LoadScene(f, errors);
+            if (!scene) continue;
+            std::vector<const ObjectPlan*> roots;
+            for (const ObjectPlan& p : scene->roots) roots.push_back(&p);
+            DryBuild(e, db, roots, scene->doc, errors);
+        } else if (UnderTemplates(f)) {
+            ++report.templates;
+            auto t = db.LoadTemplate(f, errors);
+            if (!t) continue;
+            DryBuild(e, db, {&t->root}, t->doc, errors);
+        }
+    }
+    db.Locate(errors);
+
+    // A broken template is reported once however often it is named.
+    std::set<std::string> seen;
+    for (DataError& x : errors) {
+        if (seen.insert(x.ToString()).second) report.errors.push_back(std::move(x));
+    }
+    return report;
+}
+
+}  // namespace engine
