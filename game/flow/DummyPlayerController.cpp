@@ -31,3 +31,12 @@ void DummyPlayerController::LostGame() {
 void DummyPlayerController::LoadLevel() {
     if (!gameController_->IsGameStarted) levelManager_->LoadLevel(gameController_->Level);
 }
+
+void DummyPlayerController::Reflect(engine::Reflector<DummyPlayerController>& r) {
+    r.Method("StartGame", &DummyPlayerController::StartGame);
+    r.Method("WinGame", &DummyPlayerController::WinGame);
+    r.Method("LostGame", &DummyPlayerController::LostGame);
+    r.Method("LoadLevel", &DummyPlayerController::LoadLevel);
+}
+
+ENGINE_REFLECT(DummyPlayerController)

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the game flow from buttons of a test scene, and the headless autoplay.
-#include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Controllers {
 class GameController;
@@ -11,6 +11,7 @@ class LevelManager;
 
 class DummyPlayerController : public engine::Component {
 public:
+    static void Reflect(engine::Reflector<DummyPlayerController>& r);
     void Start() override;
     void StartGame();
     // Wins, and in single-scene mode credits the active level's price.

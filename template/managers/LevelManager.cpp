@@ -1,6 +1,8 @@
 #include "template/managers/LevelManager.h"
 
 #include "engine/core/Application.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/SceneManager.h"
 #include "template/controllers/CurtainController.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/LevelController.h"
@@ -193,26 +195,21 @@ void LevelManager::OnDestroy() {
 namespace TamselTemplate::Managers {
 
 int LevelManager::SceneCount() {
-    return 0;
-}
-int LevelManager::ActiveSceneBuildIndex() {
-    return -1;
-}
-void LevelManager::LoadBuildScene(int) {}
-engine::SceneObject* LevelManager::InstantiateTemplate(const engine::Template&) {
-    return nullptr;
+    engine::SceneManager& scenes = engine::Engine::Current().GetService<engine::SceneManager>();
+    if (scenes.buildList().empty()) scenes.LoadBuildList();
+    return scenes.sceneCount();
 }
 
-void LevelManager::Reflect(engine::Reflector<LevelManager>& r) {
-    using C = LevelManager;
-    r.Field("Mode", &C::Mode);
-    r.Field("AutoLoad", &C::AutoLoad);
-    r.Field("DesignMode", &C::DesignMode);
-    r.Field("TestLevelIndex", &C::TestLevelIndex);
-    r.Field("Levels", &C::Levels);
-    r.Method("LoadLevel", &C::LoadLevelIndex);
+int LevelManager::ActiveSceneBuildIndex() {
+    return engine::Engine::Current().GetService<engine::SceneManager>().activeSceneBuildIndex();
+}
+
+void LevelManager::LoadBuildScene(int buildIndex) {
+    engine().GetService<engine::SceneManager>().LoadScene(buildIndex);
+}
+
+engine::SceneObject* LevelManager::InstantiateTemplate(const engine::Template& levelTemplate) {
+    return engine::Instantiate(levelTemplate, &transform());
 }
 
 }  // namespace TamselTemplate::Managers
-
-ENGINE_REFLECT(TamselTemplate::Managers::LevelManager)
