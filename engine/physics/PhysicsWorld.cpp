@@ -24,6 +24,8 @@ constexpr int kSettleSteps = 12;         // calm steps before a body freezes to 
 constexpr float kSettleSpeed = 0.08f;    // m/s relative to the carrier
 constexpr float kSettleSpin = 0.3f;      // rad/s relative to the carrier
 constexpr float kThawSpeed = 0.5f;       // approach speed that thaws a frozen body
+// Bullet multiplies the two sides' friction: this gives two colliders the usual 0.6 between them.
+const float kFriction = std::sqrt(0.6f);
 
 uint64_t PairKey(uint32_t a, uint32_t b) {
     if (a > b) std::swap(a, b);
@@ -478,7 +480,7 @@ struct PhysicsWorld::Impl {
             p.motion = std::make_unique<btDefaultMotionState>(pose);
             btRigidBody::btRigidBodyConstructionInfo info(mass, p.motion.get(), p.shape.get(),
                                                           inertia);
-            info.m_friction = 0.6f;
+            info.m_friction = kFriction;
             info.m_restitution = 0.0f;
             auto rb = std::make_unique<btRigidBody>(info);
             if (p.kind == Kind::Kinematic || (p.kind == Kind::Static && p.movingStatic)) {
@@ -710,6 +712,7 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case Kind::Kinematic: {
+                if (moved) WakeAround(p);
                 if (body && (body->hasMovePosition_ || body->hasMoveRotation_)) {
                     place->SetPositionAndRotation(
                         body->hasMovePosition_ ? body->movePosition_ : pos,
@@ -727,7 +730,9 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case Kind::Static: {
-                if (!moved && !p.movingStatic) break;
+                if (!moved) break;
+                // Bullet leaves bodies asleep on a support that moves away from under them.
+                WakeAround(p);
                 if (!p.movingStatic) {
                     // Seen moving: simulated as kinematic from now on, so that what rests on it
                     // is carried and woken.
