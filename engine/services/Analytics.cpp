@@ -1,5 +1,6 @@
 #include "engine/services/Analytics.h"
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/SqliteStore.h"
 
@@ -13,7 +14,22 @@ AnalyticsService& Current() {
 
 AnalyticsService::AnalyticsService(Engine& e) : Service(e) {}
 
-AnalyticsService::~AnalyticsService() = default;
+AnalyticsService::~AnalyticsService() {
+    if (!backend_) return;
+    backend_->Flush();
+    ReportErrors();
+    if (size_t left = backend_->buffered(); left > 0)
+        Log::Error("Analytics: {} calls could not be written and are lost", left);
+}
+
+void AnalyticsService::ReportErrors() {
+    std::string error = backend_->TakeError();
+    if (!error.empty()) Log::Error("Analytics: {}", error);
+}
+
+void AnalyticsService::OnApplicationPause(bool paused) {
+    if (paused && backend_) backend_->RequestFlush();
+}
 
 AnalyticsBackend& AnalyticsService::backend() {
     // Made on first use, so a test that installs a recorder first never touches the disk.
@@ -64,8 +80,11 @@ void AnalyticsService::OnInput() {
 
 void AnalyticsService::OnEndOfFrame() {
     if (!backend_) return;
-    std::string error = backend_->TakeError();
-    if (!error.empty()) Log::Error("Analytics: {}", error);
+    if (Application::quitRequested() && !flushedForQuit_) {
+        flushedForQuit_ = true;
+        backend_->Flush();
+    }
+    ReportErrors();
 }
 
 void Analytics::LevelStarted(int levelNumber) {

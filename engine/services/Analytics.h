@@ -17,6 +17,7 @@ namespace engine {
 class AnalyticsService : public Service {
 public:
     explicit AnalyticsService(Engine& e);
+    // Writes what the backend still buffers and reports a failure to do so.
     ~AnalyticsService() override;
 
     // The service owns the backend. The default is the JSON-lines file "analytics.jsonl" in the
@@ -34,16 +35,24 @@ public:
     // What the SDK does when its own screens cover (false) or uncover (true) the game.
     void AppEventsShowGame(bool isGameShown);
 
+    // The window calls this when the game is paused or loses focus (true) and resumes (false):
+    // a pause starts writing the buffered calls, as the game may not come back.
+    void OnApplicationPause(bool paused);
+
     void OnInput() override;
+    // Reports backend problems; on a quit request, waits for the buffered calls to be written.
     void OnEndOfFrame() override;
 
 private:
+    void ReportErrors();
+
     std::unique_ptr<AnalyticsBackend> backend_;
     std::vector<std::function<void()>> pendingInit_;
     std::function<void(bool)> onHide_;
     int64_t initFrame_ = -1;
     bool appInitFails_ = false;
     bool appInitialized_ = false;
+    bool flushedForQuit_ = false;
 };
 
 // The publisher's analytics SDK.

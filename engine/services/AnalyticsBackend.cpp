@@ -1,7 +1,10 @@
 #include "engine/services/AnalyticsBackend.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace engine {
@@ -16,8 +19,8 @@ std::string JsonLinesAnalytics::ToLine(const AnalyticsCall& c) {
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file)
-    : path_(std::move(file)), writer_([this] { Run(); }) {}
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, Options options)
+    : path_(std::move(file)), options_(options), writer_([this] { Run(); }) {}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
     {
@@ -30,62 +33,128 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
 
 void JsonLinesAnalytics::Write(const AnalyticsCall& call) {
     std::string line = ToLine(call);
+    bool full;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(line));
+        while (queue_.size() > options_.maxBufferedLines) {
+            queue_.pop_front();
+            ++dropped_;
+        }
+        full = queue_.size() >= options_.batchLines;
     }
-    wake_.notify_one();
+    if (full) wake_.notify_one();
 }
 
 std::string JsonLinesAnalytics::TakeError() {
     std::lock_guard lock(mutex_);
-    return std::exchange(error_, {});
+    std::string out = std::exchange(error_, {});
+    if (dropped_ > 0) {
+        if (!out.empty()) out += "; ";
+        out += "buffer full, " + std::to_string(dropped_) + " oldest calls dropped";
+        dropped_ = 0;
+    }
+    return out;
+}
+
+void JsonLinesAnalytics::RequestFlush() {
+    {
+        std::lock_guard lock(mutex_);
+        ++flushWanted_;
+    }
+    wake_.notify_one();
 }
 
 void JsonLinesAnalytics::Flush() {
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    const uint64_t ticket = ++flushWanted_;
+    wake_.notify_one();
+    drained_.wait(lock, [&] { return flushDone_ >= ticket; });
+}
+
+size_t JsonLinesAnalytics::buffered() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
+                                  std::string& failure) const {
+    std::error_code ec;
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failure = std::strerror(errno);
+        return 0;
+    }
+    struct stat st {};
+    off_t size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    size_t written = 0;
+    for (const std::string& line : lines) {
+        size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failure = n < 0 ? std::strerror(errno) : "nothing written";
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (!failure.empty()) {
+            // Cut off the torn line so that the file stays whole lines.
+            if (done > 0 && (size < 0 || ::ftruncate(fd, size) != 0)) {
+                // The torn part stays; end it so the next line starts on its own.
+                [[maybe_unused]] ssize_t ended = ::write(fd, "\n", 1);
+            }
+            break;
+        }
+        if (size >= 0) size += static_cast<off_t>(line.size());
+        ++written;
+    }
+    if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
+    return written;
 }
 
 void JsonLinesAnalytics::Run() {
     std::unique_lock lock(mutex_);
+    bool failing = false;
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty() && stop_) break;
-        std::vector<std::string> batch;
-        batch.swap(queue_);
-        busy_ = true;
-        lock.unlock();
-
-        std::string failure;
-        std::error_code ec;
-        if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-        if (std::FILE* f = std::fopen(path_.c_str(), "ab")) {
-            for (const std::string& line : batch) {
-                if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) {
-                    failure = std::strerror(errno);
-                    break;
+        wake_.wait_for(lock, options_.interval, [this, &failing] {
+            return stop_ || flushWanted_ > flushDone_ ||
+                   (!failing && queue_.size() >= options_.batchLines);
+        });
+        const bool last = stop_;
+        const uint64_t serving = flushWanted_;
+        if (!queue_.empty()) {
+            std::vector<std::string> batch(std::make_move_iterator(queue_.begin()),
+                                           std::make_move_iterator(queue_.end()));
+            queue_.clear();
+            lock.unlock();
+            std::string failure;
+            const size_t written = Append(batch, failure);
+            lock.lock();
+            failing = !failure.empty();
+            if (failing) {
+                // Unwritten lines go back in front of anything queued meanwhile.
+                queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin() + written),
+                              std::make_move_iterator(batch.end()));
+                while (queue_.size() > options_.maxBufferedLines) {
+                    queue_.pop_front();
+                    ++dropped_;
                 }
+                if (!reported_) {
+                    error_ = "cannot write " + path_.string() + ": " + failure + " (" +
+                             std::to_string(queue_.size()) + " calls kept to retry)";
+                    reported_ = true;
+                }
+            } else {
+                reported_ = false;
             }
-            if (std::fclose(f) != 0 && failure.empty()) failure = std::strerror(errno);
-        } else {
-            failure = std::strerror(errno);
         }
-
-        lock.lock();
-        busy_ = false;
-        if (!failure.empty()) {
-            if (!reported_) {
-                error_ = "cannot write " + path_.string() + ": " + failure + " (" +
-                         std::to_string(batch.size()) + " calls dropped)";
-                reported_ = true;
-            }
-        } else {
-            reported_ = false;
-        }
+        flushDone_ = serving;
         drained_.notify_all();
+        if (last) break;
     }
-    drained_.notify_all();
 }
 
 }  // namespace engine

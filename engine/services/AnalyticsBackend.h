@@ -1,8 +1,10 @@
 #pragma once
 // Where analytics calls go: a recorder for tests, or JSON lines appended to a file by a writer
 // thread so that the frame never waits on the disk.
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -27,6 +29,12 @@ public:
     virtual void Write(const AnalyticsCall& call) = 0;
     // A problem the backend met since the last call (empty when none); read on the engine thread.
     virtual std::string TakeError() { return {}; }
+    // Starts writing what is buffered without waiting for it (the game is being paused).
+    virtual void RequestFlush() {}
+    // Returns once what is buffered is written or has failed to be (the game is quitting).
+    virtual void Flush() {}
+    // Calls not yet delivered.
+    virtual size_t buffered() { return 0; }
 };
 
 class RecordingAnalytics : public AnalyticsBackend {
@@ -35,32 +43,49 @@ public:
     std::vector<AnalyticsCall> calls;
 };
 
-// One JSON object a line: {"time":..,"service":..,"call":..,"args":{..}}.
+// One JSON object a line: {"time":..,"service":..,"call":..,"args":{..}}. Lines are buffered and
+// written by a writer thread when enough are waiting, when a flush is asked for, every few seconds
+// and on destruction. A failed write keeps its lines (and cuts off any torn line it left) for the
+// next attempt; only when the buffer is over its bound are the oldest lines given up, and counted.
 class JsonLinesAnalytics : public AnalyticsBackend {
 public:
-    explicit JsonLinesAnalytics(std::filesystem::path file);
-    // Writes what is still queued, then stops the writer.
+    struct Options {
+        size_t batchLines = 64;  // this many waiting lines start a write
+        std::chrono::milliseconds interval{2000};
+        size_t maxBufferedLines = 10000;
+    };
+
+    explicit JsonLinesAnalytics(std::filesystem::path file) : JsonLinesAnalytics(file, Options{}) {}
+    JsonLinesAnalytics(std::filesystem::path file, Options options);
+    // Makes a last attempt to write what is still buffered, then stops the writer.
     ~JsonLinesAnalytics() override;
 
     void Write(const AnalyticsCall& call) override;
     std::string TakeError() override;
-    // Blocks until everything queued so far is on disk (or failed); for shutdown and tests.
-    void Flush();
+    void RequestFlush() override;
+    void Flush() override;
     const std::filesystem::path& path() const { return path_; }
+    // Lines not yet on disk.
+    size_t buffered() override;
 
     static std::string ToLine(const AnalyticsCall& call);
 
 private:
     void Run();
+    // Appends lines to the file; returns how many were written whole, and the failure if any.
+    size_t Append(const std::vector<std::string>& lines, std::string& failure) const;
 
     std::filesystem::path path_;
+    Options options_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable drained_;
-    std::vector<std::string> queue_;
+    std::deque<std::string> queue_;
     std::string error_;
-    bool reported_ = false;  // one error line per failure streak
-    bool busy_ = false;
+    size_t dropped_ = 0;        // lines given up since the last report
+    bool reported_ = false;     // one error line per failure streak
+    uint64_t flushWanted_ = 0;  // flush requests made
+    uint64_t flushDone_ = 0;    // flush requests served by a finished attempt
     bool stop_ = false;
     std::thread writer_;
 };
