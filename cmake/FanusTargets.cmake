@@ -1,13 +1,24 @@
 # Warnings are errors for the project's own code only.
 set(FANUS_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Werror)
 
-# fanus_library(NAME SOURCES... DEPS ...): one module, one static library.
+# fanus_library(NAME [WHOLE] SOURCES... DEPS ...): one module, one static library.
+# WHOLE links every object file of the library into each program that uses it: a module whose
+# components register themselves at static initialisation needs it, or the linker drops the
+# registrations of the types no code names and data could not create them.
 function(fanus_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${FANUS_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  cmake_parse_arguments(ARG "WHOLE" "" "SOURCES;DEPS" ${ARGN})
+  set(lib ${name})
+  if(ARG_WHOLE)
+    set(lib ${name}_archive)
+  endif()
+  add_library(${lib} STATIC ${ARG_SOURCES})
+  target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${lib} PRIVATE ${FANUS_WARNINGS})
+  target_link_libraries(${lib} PUBLIC ${ARG_DEPS})
+  if(ARG_WHOLE)
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endif()
 endfunction()
 
 # fanus_test(NAME SOURCES... DEPS ...): one GoogleTest program registered with CTest.

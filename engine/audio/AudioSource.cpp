@@ -1,5 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/data/Reflect.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 
@@ -64,4 +66,17 @@ void AudioListener::SetVolume(float v) {
     Engine::Current().GetService<AudioSystem>().SetListenerVolume(v);
 }
 
+void AudioSource::Reflect(Reflector<AudioSource>& r) {
+    r.Field("clip", &AudioSource::clip);
+    r.Field("volume", &AudioSource::volume);
+    r.Field("pitch", &AudioSource::pitch);
+    r.Field("loop", &AudioSource::loop);
+    r.Field("mute", &AudioSource::mute);
+    r.Field("playOnAwake", &AudioSource::playOnAwake);
+    r.Method("Play", &AudioSource::Play);
+    r.Method("Stop", &AudioSource::Stop);
+}
+
 }  // namespace engine
+
+ENGINE_REFLECT(engine::AudioSource)

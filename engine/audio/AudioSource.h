@@ -7,8 +7,13 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class AudioSource : public Component {
 public:
+    static void Reflect(Reflector<AudioSource>& r);
+
     AudioClipPtr clip;
     float volume = 1.0f;
     float pitch = 1.0f;

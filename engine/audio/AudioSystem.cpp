@@ -74,6 +74,11 @@ const AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id) const {
     return nullptr;
 }
 
+AudioClipPtr AudioSystem::CachedClip(const std::string& path) const {
+    auto it = clipsByPath_.find(path);
+    return it == clipsByPath_.end() ? nullptr : it->second;
+}
+
 bool AudioSystem::IsPlaying(const AudioSource& source) const {
     return std::any_of(voices_.begin(), voices_.end(),
                        [&](const Voice& v) { return v.source.Get() == &source; });

@@ -2,7 +2,9 @@
 // Runs every playing voice's clock on unscaled time (in the input phase of each frame, so a clip
 // of length L started in one frame is over once L seconds of frames have passed) and forwards the
 // voices to the output backend. Made by Engine::GetService<AudioSystem>(), owned by the engine.
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioOutput.h"
@@ -40,6 +42,11 @@ public:
     void StopVoice(VoiceId id);
     void StopAll(const AudioSource& source);
     const Voice* FindVoice(VoiceId id) const;
+    // Clips read from data files, by path, so one file gives one clip.
+    AudioClipPtr CachedClip(const std::string& path) const;
+    void CacheClip(const std::string& path, AudioClipPtr clip) {
+        clipsByPath_[path] = std::move(clip);
+    }
     bool IsPlaying(const AudioSource& source) const;
 
     void OnInput() override;
@@ -50,6 +57,7 @@ private:
 
     std::unique_ptr<AudioOutput> output_;
     std::vector<Voice> voices_;
+    std::map<std::string, AudioClipPtr> clipsByPath_;
     VoiceId nextId_ = 1;
     float listenerVolume_ = 1.0f;
 };

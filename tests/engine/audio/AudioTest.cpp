@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/SoundRecipe.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 namespace {
@@ -188,49 +187,33 @@ TEST_F(AudioTest, PlayingWithoutAClipWarns) {
 }
 
 TEST(SoundRecipeTest, RecipesSynthesiseClipsOfTheirLength) {
-    struct Case {
-        const char* json;
-        float length;
-    };
-    const Case cases[] = {
+    Engine e(EngineOptions{.consoleLog = false});
+    const std::pair<const char*, float> cases[] = {
         {R"({"kind":"tone","length":0.2,"frequency":440})", 0.2f},
-        {R"({"kind":"chirp","length":0.5,"frequency":300,"endFrequency":1200,"wave":"triangle"})",
-         0.5f},
-        {R"({"kind":"noise","length":0.1,"volume":0.3,"seed":7})", 0.1f},
-        {R"({"kind":"tone","length":1,"frequency":220,"wave":"square","attack":0,"release":0})",
-         1.0f},
+        {R"({"kind":"chirp","length":0.5,"frequency":300,"endFrequency":1200})", 0.5f},
+        {R"({"kind":"noise","length":0.1,"volume":0.3})", 0.1f},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        std::string error;
-        auto r = SoundRecipe::FromJson(nlohmann::json::parse(c.json), error);
-        ASSERT_TRUE(r) << error;
-        auto clip = AudioClip::Synthesize(*r, "clip", 8000);
-        EXPECT_NEAR(clip->length(), c.length, 1e-4f);
+    for (auto [json, length] : cases) {
+        SCOPED_TRACE(json);
+        auto clip = AudioClip::FromRecipeJson(Json::parse(json), "clip");
+        ASSERT_TRUE(clip);
+        EXPECT_NEAR(clip->length(), length, 1e-4f);
         float peak = 0;
         for (float v : clip->samples()) peak = std::max(peak, std::fabs(v));
-        EXPECT_GT(peak, 0.05f);
-        EXPECT_LE(peak, r->volume + 1e-6f);
-        // Faded in and out unless told not to: no click at either end.
-        if (r->attack > 0) {
-            EXPECT_LT(std::fabs(clip->samples().front()), 0.2f);
-        }
-        if (r->release > 0) {
-            EXPECT_LT(std::fabs(clip->samples().back()), 0.2f);
-        }
+        EXPECT_GT(peak, 0.5f * clip->recipe()->volume);
+        EXPECT_LE(peak, clip->recipe()->volume + 1e-6f);
+        // Faded in and out: no click at either end.
+        EXPECT_LT(std::fabs(clip->samples().front()), 0.05f);
+        EXPECT_LT(std::fabs(clip->samples().back()), 0.05f);
     }
 }
 
-TEST(SoundRecipeTest, BadRecipesAreRefusedWithAClearMessage) {
-    struct Case {
-        const char* json;
-        const char* error;
-    };
-    const Case cases[] = {
+TEST(SoundRecipeTest, BadRecipesGiveAnErrorLineAndNoClip) {
+    Engine e(EngineOptions{.consoleLog = false});
+    auto& log = e.log.AddSink<RecordingSink>();
+    const std::pair<const char*, const char*> cases[] = {
         {R"([1, 2])", "sound recipe: expected an object, got [1,2]"},
         {R"({"length":1})", "sound recipe: \"kind\" is missing"},
-        {R"({"kind":"buzz","length":1})",
-         "sound recipe: \"kind\" must be \"tone\", \"chirp\" or \"noise\", got \"buzz\""},
         {R"({"kind":"tone","frequency":440})", "sound recipe: \"length\" is missing"},
         {R"({"kind":"tone","length":1})", "sound recipe: \"frequency\" is missing"},
         {R"({"kind":"chirp","length":1,"frequency":300})",
@@ -241,32 +224,43 @@ TEST(SoundRecipeTest, BadRecipesAreRefusedWithAClearMessage) {
          "sound recipe: \"length\" must be at most 30, got 1000000000"},
         {R"({"kind":"tone","length":1,"frequency":-3})",
          "sound recipe: \"frequency\" must be greater than 0, got -3"},
-        {R"({"kind":"tone","length":1,"frequency":"loud"})",
-         "sound recipe: \"frequency\" must be a number, got \"loud\""},
+        {R"({"kind":"chirp","length":1,"frequency":3,"endFrequency":0})",
+         "sound recipe: \"endFrequency\" must be greater than 0, got 0"},
         {R"({"kind":"noise","length":1,"volume":2})",
          "sound recipe: \"volume\" must be between 0 and 1, got 2"},
-        {R"({"kind":"noise","length":1,"release":-1})",
-         "sound recipe: \"release\" must be 0 or more, got -1"},
-        {R"({"kind":"noise","length":1,"seed":-1})",
-         "sound recipe: \"seed\" must be a whole number of 0 or more, got -1"},
-        {R"({"kind":"tone","length":1,"frequency":440,"wave":"organ"})",
-         "sound recipe: \"wave\" must be \"sine\", \"square\", \"triangle\" or \"saw\", got "
-         "\"organ\""},
     };
-    for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(SoundRecipe::FromJson(nlohmann::json::parse(c.json), error)) << c.json;
-        EXPECT_EQ(error, c.error);
+    for (auto [json, error] : cases) {
+        log.Clear();
+        EXPECT_EQ(AudioClip::FromRecipeJson(Json::parse(json), "jump"), nullptr) << json;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("Clip \"jump\": ") + error)) << json;
+    }
+    // Values of the wrong type are refused by the data reader, with its own message.
+    for (const char* json :
+         {R"({"kind":"buzz","length":1})", R"({"kind":"tone","length":"long"})"}) {
+        log.Clear();
+        EXPECT_EQ(AudioClip::FromRecipeJson(Json::parse(json), "jump"), nullptr) << json;
+        EXPECT_EQ(log.Count(LogLevel::Error), 1) << json;
     }
 }
 
-TEST(SoundRecipeTest, ABadRecipeGivesAnErrorLineAndNoClip) {
+TEST(SoundRecipeTest, ClipFieldsReadInlineRecipesAndWriteThemBack) {
     Engine e(EngineOptions{.consoleLog = false});
-    auto& log = e.log.AddSink<RecordingSink>();
-    EXPECT_EQ(AudioClip::FromRecipeJson(nlohmann::json::parse(R"({"kind":"tone"})"), "jump"),
-              nullptr);
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "Clip \"jump\": sound recipe: \"length\" is missing"));
+    AudioSource& s = e.CreateObject("Speaker").AddComponent<AudioSource>();
+    std::string error;
+    ASSERT_TRUE(FromJson(R"({"clip":{"kind":"tone","length":0.25,"frequency":660},"volume":0.5})",
+                         s, &error))
+        << error;
+    ASSERT_TRUE(s.clip);
+    EXPECT_NEAR(s.clip->length(), 0.25f, 1e-4f);
+    EXPECT_EQ(s.volume, 0.5f);
+    const Json written = Json::parse(ToJson(s));
+    EXPECT_EQ(written["clip"]["frequency"], 660.0);
+    EXPECT_EQ(written["clip"]["length"], 0.25);
+
+    EXPECT_FALSE(FromJson(R"({"clip":{"kind":"tone","length":-1,"frequency":660}})", s, &error));
+    EXPECT_NE(error.find("sound recipe: \"length\" must be greater than 0, got -1"),
+              std::string::npos)
+        << error;
 }
 
 }  // namespace
