@@ -1,6 +1,7 @@
 #include "engine/input/TouchInput.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/input/TouchInputSystem.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ const std::vector<Finger>& TouchInput::Fingers() {
     return System().fingers();
 }
 
+void TouchInput::Reflect(Reflector<TouchInput>&) {}
+
 void TouchInput::OnEnable() {
     if (counted_) return;
     counted_ = true;
@@ -34,3 +37,5 @@ void TouchInput::OnDisable() {
 }
 
 }  // namespace engine
+
+ENGINE_REFLECT(engine::TouchInput)

@@ -11,6 +11,8 @@
 namespace engine {
 
 class TouchInputSystem;
+template <class T>
+class Reflector;
 
 class TouchInput : public Component {
 public:
@@ -19,6 +21,8 @@ public:
     static Event<const Finger&>& OnFingerUp();
     static const std::vector<Finger>& Fingers();
     static TouchInputSystem& System();
+
+    static void Reflect(Reflector<TouchInput>& r);
 
     void OnEnable() override;
     void OnDisable() override;

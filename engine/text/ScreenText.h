@@ -7,12 +7,20 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class ScreenText : public Graphic {
 public:
+    static void Reflect(Reflector<ScreenText>& r);
+
     std::string text;
     // Pixels of a line's height.
     float fontSize = 36.0f;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+
+    // For designer-bound events.
+    void SetText(std::string value) { text = std::move(value); }
 };
 
 }  // namespace engine

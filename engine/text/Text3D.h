@@ -8,13 +8,21 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Text3D : public Component {
 public:
+    static void Reflect(Reflector<Text3D>& r);
+
     std::string text;
     Color color = Color::White();
     // World units of a line's height at scale 1.
     float fontSize = 1.0f;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+
+    // For designer-bound events.
+    void SetText(std::string value) { text = std::move(value); }
 };
 
 }  // namespace engine

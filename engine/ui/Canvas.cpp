@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/data/Reflect.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
@@ -47,4 +49,10 @@ RectTransform& Canvas::rectTransform() const {
     return *r;
 }
 
+void Canvas::Reflect(Reflector<Canvas>& r) {
+    r.Field("sortingOrder", &Canvas::sortingOrder);
+}
+
 }  // namespace engine
+
+ENGINE_REFLECT(engine::Canvas)

@@ -6,10 +6,15 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class RectTransform;
 
 class Canvas : public Component {
 public:
+    static void Reflect(Reflector<Canvas>& r);
+
     int sortingOrder = 0;
 
     // Gives the object a RectTransform when it has none.

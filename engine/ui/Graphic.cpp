@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include "engine/data/Reflect.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +27,11 @@ Canvas* Graphic::canvas() const {
         if (Canvas* c = t->sceneObject().GetComponent<Canvas>(); c && c->enabled()) return c;
     }
     return nullptr;
+}
+
+void Graphic::Reflect(Reflector<Graphic>& r) {
+    r.Field("color", &Graphic::color);
+    r.Field("raycastTarget", &Graphic::raycastTarget);
 }
 
 }  // namespace engine

@@ -6,11 +6,16 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Canvas;
 class RectTransform;
 
 class Graphic : public Component {
 public:
+    static void Reflect(Reflector<Graphic>& r);
+
     Color color = Color::White();
     // Whether the element takes touches (is hit and blocks what lies behind it).
     bool raycastTarget = true;

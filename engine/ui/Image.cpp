@@ -1,5 +1,7 @@
 #include "engine/ui/Image.h"
 
+#include "engine/data/Reflect.h"
+
 #include <cmath>
 
 #include "engine/core/Math.h"
@@ -12,4 +14,16 @@ float Image::FillFraction() const {
     return math::Clamp01(fillAmount);
 }
 
+void Image::Reflect(Reflector<Image>& r) {
+    r.Base<Graphic>();
+    r.Field("sprite", &Image::sprite);
+    r.Field("type", &Image::type);
+    r.Field("fillMethod", &Image::fillMethod);
+    r.Field("fillOrigin", &Image::fillOrigin);
+    r.Field("fillAmount", &Image::fillAmount);
+    r.Field("fillClockwise", &Image::fillClockwise);
+}
+
 }  // namespace engine
+
+ENGINE_REFLECT(engine::Image)

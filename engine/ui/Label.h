@@ -7,13 +7,20 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Label : public Graphic {
 public:
+    static void Reflect(Reflector<Label>& r);
+
     std::string text;
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
 
     Label() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
+    // For designer-bound events.
+    void SetText(std::string value) { text = std::move(value); }
 };
 
 }  // namespace engine

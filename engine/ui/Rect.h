@@ -1,6 +1,7 @@
 #pragma once
 // An axis-aligned rectangle: x, y is its minimum corner.
 #include "engine/core/Math.h"
+#include "engine/data/FieldTraits.h"
 
 namespace engine {
 
@@ -34,5 +35,7 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight
 };
+ENGINE_ENUM(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+            LowerLeft, LowerCenter, LowerRight)
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/data/Reflect.h"
+
 #include <algorithm>
 
 #include "engine/core/Application.h"
@@ -82,4 +84,16 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
     return rect().Contains({local.x, local.y});
 }
 
+void RectTransform::Reflect(Reflector<RectTransform>& r) {
+    r.Field("anchorMin", &RectTransform::anchorMin);
+    r.Field("anchorMax", &RectTransform::anchorMax);
+    r.Field("pivot", &RectTransform::pivot);
+    r.Field("sizeDelta", &RectTransform::sizeDelta);
+    // After the anchors: it is measured from them.
+    r.Property("anchoredPosition", &RectTransform::anchoredPosition,
+               &RectTransform::SetAnchoredPosition);
+}
+
 }  // namespace engine
+
+ENGINE_REFLECT(engine::RectTransform)

@@ -11,8 +11,13 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class RectTransform : public Component {
 public:
+    static void Reflect(Reflector<RectTransform>& r);
+
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/data/Reflect.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 
@@ -15,6 +17,11 @@ void Selectable::OnDisable() {
 
 bool Selectable::IsInteractable() const {
     return interactable && isActiveAndEnabled();
+}
+
+void Selectable::Reflect(Reflector<Selectable>& r) {
+    r.Field("interactable", &Selectable::interactable);
+    r.Field("targetGraphic", &Selectable::targetGraphic);
 }
 
 }  // namespace engine

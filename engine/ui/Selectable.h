@@ -6,10 +6,15 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Graphic;
 
 class Selectable : public Component {
 public:
+    static void Reflect(Reflector<Selectable>& r);
+
     bool interactable = true;
     // The graphic that stands for the element; defaults to the graphic on the same object.
     Ref<Graphic> targetGraphic;

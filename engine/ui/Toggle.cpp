@@ -1,5 +1,7 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/data/Reflect.h"
+
 #include "engine/ui/Graphic.h"
 
 namespace engine {
@@ -24,4 +26,14 @@ void Toggle::ShowGraphic() const {
     if (Graphic* g = graphic.Get()) g->SetEnabled(isOn_);
 }
 
+void Toggle::Reflect(Reflector<Toggle>& r) {
+    r.Base<Selectable>();
+    r.Property("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify);
+    r.Field("graphic", &Toggle::graphic);
+    r.Field("onValueChanged", &Toggle::onValueChanged);
+    r.Method("SetIsOn", &Toggle::SetIsOn);
+}
+
 }  // namespace engine
+
+ENGINE_REFLECT(engine::Toggle)

@@ -1,14 +1,19 @@
 #pragma once
 // An on/off switch. A press that comes up over it flips the value; every change of the value
 // raises onValueChanged with the new value. The graphic is shown only while on.
-#include "engine/core/Event.h"
+#include "engine/data/DesignerEvent.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Toggle : public Selectable {
 public:
-    Event<bool> onValueChanged;
+    static void Reflect(Reflector<Toggle>& r);
+
+    DesignerEvent<bool> onValueChanged;
     // The check mark, active only while on; may be empty.
     Ref<Graphic> graphic;
 

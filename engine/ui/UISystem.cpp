@@ -122,7 +122,9 @@ Graphic* UISystem::Raycast(Canvas& canvas, Vec2 p) {
     }
     const auto& list = Elements();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((it->canvas == &canvas || it->rootCanvas == &canvas) && it->graphic->raycastTarget && Hits(*it, p)) return it->graphic;
+        if ((it->canvas == &canvas || it->rootCanvas == &canvas) && it->graphic->raycastTarget &&
+            Hits(*it, p))
+            return it->graphic;
     }
     return nullptr;
 }

@@ -20,8 +20,8 @@ struct UIElement {
     Graphic* graphic = nullptr;
     Canvas* canvas = nullptr;      // the nearest canvas
     Canvas* rootCanvas = nullptr;  // the root canvas it is drawn on
-    Rect local;       // rectangle in the element's local units
-    Vec2 origin{0};   // screen point of the local origin
+    Rect local;                    // rectangle in the element's local units
+    Vec2 origin{0};                // screen point of the local origin
     Vec2 invX{1, 0};  // screen -> local: local = (dot(invX, p - origin), dot(invY, p - origin))
     Vec2 invY{0, 1};
     Rect screen;  // screen bounds

@@ -116,7 +116,7 @@ protected:
         input_ = engine_.GetService<TouchInputSystem>().scripted();
         Image& img = Element("Button", {.sizeDelta = {200, 100}});
         button_ = &img.sceneObject().AddComponent<Button>();
-        button_->onClick.Subscribe([this] { ++clicks_; });
+        button_->onClick.AddListener([this] { ++clicks_; });
         // The button's caption lies over its image and takes touches too.
         label_ = &Element<Label>("Caption", {.sizeDelta = {180, 80}}, &img.transform());
     }
@@ -182,7 +182,7 @@ TEST_F(ClickTest, AToggleFlipsOnAPressAndReportsEveryChange) {
     Toggle& t = box.sceneObject().AddComponent<Toggle>();
     t.graphic = &check;
     std::vector<bool> changes;
-    t.onValueChanged.Subscribe([&](bool v) { changes.push_back(v); });
+    t.onValueChanged.AddListener([&](bool v) { changes.push_back(v); });
 
     Press({270, 780}, {270, 780});
     EXPECT_FALSE(t.isOn());

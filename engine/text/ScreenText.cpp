@@ -1,0 +1,17 @@
+#include "engine/text/ScreenText.h"
+
+#include "engine/data/Reflect.h"
+
+namespace engine {
+
+void ScreenText::Reflect(Reflector<ScreenText>& r) {
+    r.Base<Graphic>();
+    r.Field("text", &ScreenText::text);
+    r.Field("fontSize", &ScreenText::fontSize);
+    r.Field("alignment", &ScreenText::alignment);
+    r.Method("SetText", &ScreenText::SetText);
+}
+
+}  // namespace engine
+
+ENGINE_REFLECT(engine::ScreenText)

@@ -1,0 +1,17 @@
+#include "engine/ui/Label.h"
+
+#include "engine/data/Reflect.h"
+
+namespace engine {
+
+void Label::Reflect(Reflector<Label>& r) {
+    r.Base<Graphic>();
+    r.Field("text", &Label::text);
+    r.Field("fontSize", &Label::fontSize);
+    r.Field("alignment", &Label::alignment);
+    r.Method("SetText", &Label::SetText);
+}
+
+}  // namespace engine
+
+ENGINE_REFLECT(engine::Label)
