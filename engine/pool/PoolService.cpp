@@ -129,15 +129,15 @@ void PoolService::OnLateTick() {
     const double now = engine().time.time;
     // Despawning calls OnDisable, which may queue more: take the due ones first.
     size_t w = 0;
-    std::vector<PendingDespawn> due;
+    due_.clear();
     for (const PendingDespawn& d : pending_) {
         if (d.due <= now)
-            due.push_back(d);
+            due_.push_back(d);
         else
             pending_[w++] = d;
     }
     pending_.resize(w);
-    for (const PendingDespawn& d : due) {
+    for (const PendingDespawn& d : due_) {
         auto* obj = static_cast<SceneObject*>(detail::Resolve(d.object));
         auto it = members_.find(Key(d.object));
         // Despawned meanwhile (and maybe spawned again): this request no longer applies.

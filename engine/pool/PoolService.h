@@ -59,6 +59,7 @@ private:
     std::unordered_map<const void*, std::unique_ptr<TemplatePool>> pools_;
     std::unordered_map<uint64_t, Member> members_;
     std::vector<PendingDespawn> pending_;
+    std::vector<PendingDespawn> due_;  // kept to spare a frame's allocation
 };
 
 }  // namespace engine

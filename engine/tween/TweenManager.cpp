@@ -168,6 +168,10 @@ void TweenManager::Stop(TweenData& t, bool complete) {
         ReportCallbackFailure(t, "value", ex.what());
         --busy_;
         return;
+    } catch (...) {
+        ReportCallbackFailure(t, "value", "unknown exception");
+        --busy_;
+        return;
     }
     RunCallback(t, &TweenData::onUpdate, "OnUpdate");
     if (detail::Resolve(t.target) != nullptr) RunCallback(t, &TweenData::onComplete, "OnComplete");
@@ -205,9 +209,9 @@ void TweenManager::OnTweens() {
             Advance(t, dt);
         } catch (const std::exception& ex) {
             // A getter or setter failed: report once and drop the tween.
-            t.killed = true;
-            compactDue_ = true;
-            ReportCallbackFailure(t, "value", ex.what());
+            Drop(t, ex.what());
+        } catch (...) {
+            Drop(t, "unknown exception");
         }
     }
     --busy_;
@@ -315,8 +319,9 @@ void TweenManager::Apply(TweenData& t, float p, bool done) {
             break;
     }
     const float e = EasedValue(t, p);
-    // Standard eases end exactly at 1: write the exact end rather than start + change.
-    const bool exactEnd = done && !t.customEase;
+    // Standard eases end exactly at 1, and so does a curve that reaches 1 there: write the exact
+    // end rather than start + change.
+    const bool exactEnd = done && (!t.customEase || e == 1.0f);
     switch (t.kind) {
         case Kind::Rotation:
         case Kind::LocalRotation:
@@ -442,6 +447,12 @@ void TweenManager::RunCallback(TweenData& t, std::function<void()> TweenData::*m
         ReportCallbackFailure(t, method, "unknown exception");
     }
     if (!(t.*member)) t.*member = std::move(call);
+}
+
+void TweenManager::Drop(TweenData& t, const char* what) {
+    t.killed = true;
+    compactDue_ = true;
+    ReportCallbackFailure(t, "value", what);
 }
 
 void TweenManager::ReportCallbackFailure(const TweenData& t, const char* method,

@@ -59,6 +59,8 @@ private:
     Vec4 Read(const TweenData& t) const;
     void Write(const TweenData& t, const Vec4& v) const;
     void RunCallback(TweenData& t, std::function<void()> TweenData::*member, const char* method);
+    // Stops t for good after its getter or setter threw.
+    void Drop(TweenData& t, const char* what);
     void ReportCallbackFailure(const TweenData& t, const char* method, const char* what) const;
     void Compact();
     void Release(TweenData& t);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "TweenFixture.h"
+#include "engine/data/AnimationCurve.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ TEST_F(JumpPunchTest, JumpsEndExactlyWhateverTheEase) {
         EXPECT_EQ(tr.position(), Vec3(0.1f, 0.7f, 0.3f)) << engine::EaseName(ease);
         EXPECT_EQ(completed, 1);
     }
+    tr.SetPosition({0.3f, 0.3f, 0.7f});
+    tween::Jump(tr, {0.1f, 0.1f, 0.1f}, 1.0f, 2, 0.5f)
+        .SetEase(engine::AnimationCurve::Linear(0, 0, 1, 1));
+    Frames(2);
+    EXPECT_EQ(tr.position(), Vec3(0.1f, 0.1f, 0.1f)) << "an authored curve ending at 1";
 }
 
 TEST_F(JumpPunchTest, LocalJumpWorksOnTheLocalPosition) {

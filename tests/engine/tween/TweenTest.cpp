@@ -388,6 +388,25 @@ TEST_F(TweenTest, ThrowingCallbacksAreLoggedAndOthersCarryOn) {
     EXPECT_EQ(other.transform().position().x, 1.0f);
 }
 
+TEST_F(TweenTest, ASetterThatThrowsDropsItsTweenOnce) {
+    for (bool standard : {true, false}) {
+        log.Clear();
+        tween::ToFloat(
+            obj, [] { return 0.0f; },
+            [standard](float) {
+                if (standard) throw std::runtime_error("bad value");
+                throw 42;
+            },
+            1.0f, 1.0f);
+        Frames(3);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(
+            log.Contains(LogLevel::Error, std::string("Tween value callback of 'Mover': ") +
+                                              (standard ? "bad value" : "unknown exception")));
+        EXPECT_EQ(tween::TweenManager::Current().ActiveCount(), 0);
+    }
+}
+
 TEST_F(TweenTest, ACustomEaseIsUsedUnclampedAndNotSnappedToTheEnd) {
     // A there-and-back curve: the tween ends where it started.
     tween::MoveX(tr, 10, 1.0f).SetEase([](float t) { return 4.0f * t * (1.0f - t); });
@@ -395,6 +414,12 @@ TEST_F(TweenTest, ACustomEaseIsUsedUnclampedAndNotSnappedToTheEnd) {
     EXPECT_EQ(tr.position().x, 10.0f);
     Frames(2);
     EXPECT_EQ(tr.position().x, 0.0f);
+
+    // A curve that reaches 1 lands on the end itself, not on start + change (0.3 + -0.2 != 0.1).
+    tr.SetPosition({0.3f, 0, 0});
+    tween::MoveX(tr, 0.1f, 1.0f).SetEase(engine::AnimationCurve::Linear(0, 0, 1, 1));
+    Frames(4);
+    EXPECT_EQ(tr.position().x, 0.1f);
 }
 
 }  // namespace
