@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -97,7 +98,16 @@ void UISystem::Collect(Canvas& root, Transform& t, Canvas* current) {
             if (std::fabs(det) > 1e-12f) {
                 e.invX = Vec2(ey.y, -ey.x) / det;
                 e.invY = Vec2(-ex.y, ex.x) / det;
-                e.screen = rt->ScreenRect();
+                // The bounds of the four corners, from the matrix already at hand.
+                const Rect& r = e.local;
+                Vec2 lo(std::numeric_limits<float>::max()), hi(-lo);
+                for (Vec2 corner :
+                     {r.min(), Vec2(r.xMin(), r.yMax()), r.max(), Vec2(r.xMax(), r.yMin())}) {
+                    Vec2 q = e.origin + ex * corner.x + ey * corner.y;
+                    lo = glm::min(lo, q);
+                    hi = glm::max(hi, q);
+                }
+                e.screen = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
             } else {
                 e.screen = {0, 0, -1, -1};  // squashed flat: drawn as nothing, never hit
             }
