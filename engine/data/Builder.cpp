@@ -1,5 +1,7 @@
 #include "engine/data/Builder.h"
 
+#include <optional>
+
 #include "engine/data/Reflect.h"
 
 namespace engine {
@@ -94,26 +96,40 @@ bool Builder::Finish(std::vector<DataError>& errors) {
             auto it = scope->ids.find(id);
             return it == scope->ids.end() ? nullptr : it->second;
         };
-        const Json& v = *r.values;
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            const std::string& k = it.key();
-            if (k == "type") continue;
-            ReadContext::Step s(c, k);
-            if (k == "enabled") {
-                bool enabled = true;
-                FieldTraits<bool>::Read(enabled, it.value(), c);
-                r.component->SetEnabled(enabled);
-                continue;
-            }
-            const FieldInfo* f = r.type->FindField(k);
-            if (f == nullptr) {
-                c.Error(r.type->name + " has no field '" + k + "'");
-                continue;
-            }
-            try {
-                f->read(static_cast<Component*>(r.component), it.value(), c);
-            } catch (const std::exception& ex) {
-                c.Error(r.type->name + "." + k + " refused the value: " + ex.what());
+        // A field whose name is taken by the entry's own keys ("type") is given inside
+        // "fields": {"type": "MoneyText", "fields": {"type": "LevelMoney"}}.
+        const Json& entry = *r.values;
+        const Json* nested = nullptr;
+        if (entry.contains("fields") && entry["fields"].is_object() &&
+            r.type->FindField("fields") == nullptr) {
+            nested = &entry["fields"];
+        }
+        for (const Json* values : {&entry, nested}) {
+            if (values == nullptr) continue;
+            const Json& v = *values;
+            std::optional<ReadContext::Step> into;
+            if (values == nested) into.emplace(c, "fields");
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                const std::string& k = it.key();
+                if (values == &entry && (k == "type" || (nested != nullptr && k == "fields")))
+                    continue;
+                ReadContext::Step s(c, k);
+                if (k == "enabled") {
+                    bool enabled = true;
+                    FieldTraits<bool>::Read(enabled, it.value(), c);
+                    r.component->SetEnabled(enabled);
+                    continue;
+                }
+                const FieldInfo* f = r.type->FindField(k);
+                if (f == nullptr) {
+                    c.Error(r.type->name + " has no field '" + k + "'");
+                    continue;
+                }
+                try {
+                    f->read(static_cast<Component*>(r.component), it.value(), c);
+                } catch (const std::exception& ex) {
+                    c.Error(r.type->name + "." + k + " refused the value: " + ex.what());
+                }
             }
         }
         for (auto& e : c.errors) errors_.push_back(std::move(e));

@@ -212,4 +212,17 @@ engine::SceneObject* LevelManager::InstantiateTemplate(const engine::Template& l
     return engine::Instantiate(levelTemplate, &transform());
 }
 
+void LevelManager::Reflect(engine::Reflector<LevelManager>& r) {
+    using C = LevelManager;
+    r.Field("Mode", &C::Mode);
+    r.Field("AutoLoad", &C::AutoLoad);
+    r.Field("DesignMode", &C::DesignMode);
+    r.Field("TestLevelIndex", &C::TestLevelIndex);
+    r.Field("Levels", &C::Levels);
+    r.Method("LoadLevel", static_cast<void (C::*)(int)>(&C::LoadLevel));
+    r.Method("ClearLoadedLevel", &C::ClearLoadedLevel);
+}
+
 }  // namespace TamselTemplate::Managers
+
+ENGINE_REFLECT(TamselTemplate::Managers::LevelManager)
