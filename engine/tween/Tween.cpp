@@ -77,6 +77,14 @@ Tween Tween::SetUnscaled(bool unscaled) const {
     return *this;
 }
 
+Tween Tween::SetLoops(int loops, LoopType type) const {
+    if (TweenData* t = Data()) {
+        t->loops = loops < 0 ? -1 : std::max(1, loops);
+        t->loopType = type;
+    }
+    return *this;
+}
+
 Tween Tween::From() const {
     if (TweenData* t = Data()) TweenManager::Current().ApplyFrom(*t);
     return *this;
@@ -99,6 +107,11 @@ float Tween::delay() const {
 float Tween::elapsed() const {
     const TweenData* t = Data();
     return t ? t->elapsed : 0.0f;
+}
+
+int Tween::completedLoops() const {
+    const TweenData* t = Data();
+    return t ? t->completedLoops : 0;
 }
 
 // ---------------------------------------------------------------- makers

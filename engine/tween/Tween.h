@@ -49,6 +49,9 @@ public:
     Tween SetRelative(bool relative = true) const;
     // Runs on real time, unaffected by the time scale.
     Tween SetUnscaled(bool unscaled = true) const;
+    // Plays loops times (-1: until killed; 0 counts as 1); the delay comes once, before the first
+    // loop, and the completion callback after the last. Punches and delayed calls restart.
+    Tween SetLoops(int loops, LoopType type = LoopType::Restart) const;
     // Turns the tween around: it runs from the given value to the target's present value, and the
     // target takes the given value at once. Call SetRelative first for a relative start.
     Tween From() const;
@@ -59,8 +62,10 @@ public:
 
     float duration() const;
     float delay() const;
-    // Seconds run so far after the delay.
+    // Seconds run so far in the present loop, after the delay.
     float elapsed() const;
+    // Loops run to their end so far.
+    int completedLoops() const;
 
     TweenData* Data() const;
     static Tween Of(const TweenData& t);

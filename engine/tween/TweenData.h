@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/LoopType.h"
 
 namespace engine::tween {
 
@@ -53,6 +54,9 @@ struct TweenData {
     float delayElapsed = 0;
     float elapsed = 0;
     float power = 0;  // jump power, or punch elasticity
+    LoopType loopType = LoopType::Restart;
+    int loops = 1;  // -1: without end
+    int completedLoops = 0;
     Ease ease = Ease::OutQuad;
     EaseParams easeParams;
     EaseFunction customEase;

@@ -162,8 +162,14 @@ void TweenManager::Stop(TweenData& t, bool complete) {
     ++busy_;
     try {
         if (!t.started) Startup(t);
+        // The loops still to run end where the last of them would.
+        if (t.loops > 0)
+            while (t.completedLoops + 1 < t.loops) {
+                ++t.completedLoops;
+                NextLoop(t);
+            }
         t.elapsed = t.duration;
-        Apply(t, 1.0f, true);
+        ApplyFinal(t);
     } catch (const std::exception& ex) {
         ReportCallbackFailure(t, "value", ex.what());
         --busy_;
@@ -231,10 +237,31 @@ void TweenManager::Advance(TweenData& t, float dt) {
         Startup(t);
     }
     t.elapsed += dt;
-    bool done = t.elapsed >= t.duration;
-    if (done) t.elapsed = t.duration;
-    float p = t.duration > 0.0f ? t.elapsed / t.duration : 1.0f;
-    Apply(t, p, done);
+    bool done = false;
+    if (t.duration <= 0.0f) {
+        // Whatever its loops, a tween without duration ends on its first update.
+        done = true;
+        ApplyFinal(t);
+    } else {
+        // The surplus of a loop's end carries into the next loop.
+        while (t.elapsed >= t.duration) {
+            if (t.loops > 0 && t.completedLoops + 1 >= t.loops) {
+                done = true;
+                t.elapsed = t.duration;
+                break;
+            }
+            t.elapsed -= t.duration;
+            ++t.completedLoops;
+            NextLoop(t);
+        }
+        if (done) {
+            ApplyFinal(t);
+        } else {
+            float p = t.elapsed / t.duration;
+            bool backward = t.loopType == LoopType::Yoyo && t.completedLoops % 2 == 1;
+            Apply(t, backward ? 1.0f - p : p, false);
+        }
+    }
     RunCallback(t, &TweenData::onUpdate, "OnUpdate");
     if (t.killed) return;
     if (detail::Resolve(t.target) == nullptr) {
@@ -277,6 +304,38 @@ void TweenManager::Startup(TweenData& t) {
     if (!t.startGiven) t.start = Read(t);
     if (t.relative && !IsPunch(t.kind)) t.end = t.start + t.end;
     t.change = t.end - t.start;
+}
+
+void TweenManager::NextLoop(TweenData& t) {
+    if (t.loopType != LoopType::Incremental) return;
+    switch (t.kind) {
+        case Kind::Call:
+        case Kind::PunchPosition:
+        case Kind::PunchScale:
+        case Kind::PunchRotation:
+            return;
+        case Kind::Rotation:
+        case Kind::LocalRotation:
+            t.start += t.change;
+            return;
+        case Kind::LocalAxisAdd: {
+            Quat q = Quat(t.extra.w, t.extra.x, t.extra.y, t.extra.z) * math::Euler(Xyz(t.end));
+            t.extra = Vec4(q.x, q.y, q.z, q.w);
+            return;
+        }
+        default:
+            t.start += t.change;
+            t.end += t.change;
+            return;
+    }
+}
+
+void TweenManager::ApplyFinal(TweenData& t) {
+    // A yoyo of an even number of loops ends on its way back, at the start.
+    if (t.loopType == LoopType::Yoyo && t.completedLoops % 2 == 1 && !IsPunch(t.kind))
+        Apply(t, 0.0f, false);
+    else
+        Apply(t, 1.0f, true);
 }
 
 float TweenManager::EasedValue(const TweenData& t, float p) const {

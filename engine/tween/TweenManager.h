@@ -53,6 +53,10 @@ private:
     void Grow(size_t count, bool warn);
     void Advance(TweenData& t, float dt);
     void Startup(TweenData& t);
+    // Moves an incremental tween on by one loop.
+    void NextLoop(TweenData& t);
+    // Writes the value the last loop ends on; with snap, the exact end is written.
+    void ApplyFinal(TweenData& t);
     // Writes the value of progress p (0..1); done snaps to the exact end.
     void Apply(TweenData& t, float p, bool done);
     float EasedValue(const TweenData& t, float p) const;

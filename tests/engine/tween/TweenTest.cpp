@@ -472,3 +472,93 @@ TEST(EaseDataTest, EasesAreReadAndWrittenByName) {
 }
 
 }  // namespace
+
+namespace {
+
+using engine::LoopType;
+
+TEST_F(TweenTest, LoopsRestartGoBackAndForthOrAddUp) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        Ease ease;
+        std::vector<float> expected;  // x at each quarter second of a 0 -> 8 tween of 1 s
+    };
+    const Case cases[] = {
+        {"restart", 2, LoopType::Restart, Ease::Linear, {2, 4, 6, 0, 2, 4, 6, 8}},
+        // The way back plays the ease backwards.
+        {"yoyo", 2, LoopType::Yoyo, Ease::OutQuad, {3.5f, 6, 7.5f, 8, 7.5f, 6, 3.5f, 0}},
+        {"yoyo of three", 3, LoopType::Yoyo, Ease::Linear, {2, 4, 6, 8, 6, 4, 2, 0, 2, 4, 6, 8}},
+        {"incremental", 2, LoopType::Incremental, Ease::Linear, {2, 4, 6, 8, 10, 12, 14, 16}},
+        {"0 loops play once", 0, LoopType::Yoyo, Ease::Linear, {2, 4, 6, 8}},
+    };
+    for (const Case& c : cases) {
+        tr.SetPosition({0, 0, 0});
+        std::vector<float> seen;
+        int completed = 0;
+        tween::MoveX(tr, 8, 1.0f)
+            .SetEase(c.ease)
+            .SetLoops(c.loops, c.type)
+            .OnUpdate([&] { seen.push_back(tr.position().x); })
+            .OnComplete([&] { ++completed; });
+        Frames(static_cast<int>(c.expected.size()) + 2);
+        EXPECT_EQ(seen, c.expected) << c.name;
+        EXPECT_EQ(completed, 1) << c.name;
+        EXPECT_FALSE(tween::IsTweening(tr)) << c.name;
+    }
+}
+
+TEST_F(TweenTest, EndlessLoopsRunUntilKilledAndCompleteWhereTheirLoopEnds) {
+    struct Case {
+        LoopType type;
+        float completedAt;  // x after a kill with completing, four and a half loops in
+    };
+    for (const Case& c :
+         {Case{LoopType::Restart, 8}, Case{LoopType::Yoyo, 8}, Case{LoopType::Incremental, 40}}) {
+        tr.SetPosition({0, 0, 0});
+        int completed = 0;
+        tween::Tween t =
+            tween::MoveX(tr, 8, 0.5f).SetEase(Ease::Linear).SetLoops(-1, c.type).OnComplete([&] {
+                ++completed;
+            });
+        Frames(9);
+        EXPECT_TRUE(t.IsActive());
+        EXPECT_EQ(t.completedLoops(), 4);
+        EXPECT_EQ(completed, 0);
+        t.Complete();
+        EXPECT_EQ(tr.position().x, c.completedAt);
+        EXPECT_EQ(completed, 1);
+    }
+
+    // A finite incremental tween completed early lands where its last loop would.
+    tr.SetPosition({0, 0, 0});
+    tween::MoveX(tr, 8, 1.0f).SetLoops(3, LoopType::Incremental);
+    Frames(1);
+    tween::Kill(tr, true);
+    EXPECT_EQ(tr.position().x, 24.0f);
+}
+
+TEST_F(TweenTest, IncrementalTurnsAddUpAboutTheLocalAxes) {
+    tr.SetLocalRotation(engine::math::Identity());
+    tween::LocalAxisAdd(tr, {90, 0, 0}, 0.5f)
+        .SetEase(Ease::Linear)
+        .SetLoops(3, LoopType::Incremental);
+    Frames(3);  // one loop and a half
+    EXPECT_LT(engine::math::Angle(tr.localRotation(), engine::math::Euler(135, 0, 0)), 1e-2f);
+    Frames(3);
+    EXPECT_LT(engine::math::Angle(tr.localRotation(), engine::math::Euler(270, 0, 0)), 1e-2f);
+    EXPECT_FALSE(tween::IsTweening(tr));
+}
+
+TEST(LoopTypeDataTest, LoopTypesAreNamedInData) {
+    engine::ReadContext c;
+    LoopType t = LoopType::Restart;
+    engine::FieldTraits<LoopType>::Read(t, engine::Json("Yoyo"), c);
+    EXPECT_TRUE(c.ok());
+    EXPECT_EQ(t, LoopType::Yoyo);
+    EXPECT_EQ(engine::FieldTraits<LoopType>::Write(LoopType::Incremental, engine::WriteContext{}),
+              engine::Json("Incremental"));
+}
+
+}  // namespace
