@@ -2,10 +2,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "engine/core/Application.h"
@@ -126,6 +128,17 @@ protected:
         }
         return out;
     }
+    // Waits (up to two seconds) for the writer thread to put n whole lines in the file.
+    static bool WaitForLines(const fs::path& file, size_t n) {
+        for (int tries = 0; tries < 200; ++tries) {
+            std::ifstream in(file);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     static AnalyticsCall Call(int i) {
         AnalyticsCall c;
         c.time = i;
@@ -176,9 +189,10 @@ TEST_F(AnalyticsFileTest, AFullBatchIsWrittenWithoutAFlush) {
     JsonLinesAnalytics::Options o = Held();
     o.batchLines = 4;
     JsonLinesAnalytics backend(file, o);
-    for (int i = 0; i < 4; ++i) backend.Write(Call(i));
-    for (int tries = 0; tries < 200 && backend.buffered() > 0; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3; ++i) backend.Write(Call(i));
+    EXPECT_EQ(backend.buffered(), 3u);
+    backend.Write(Call(3));
+    ASSERT_TRUE(WaitForLines(file, 4));
     EXPECT_EQ(backend.buffered(), 0u);
     EXPECT_EQ(Lines(file).size(), 4u);
 }
@@ -295,8 +309,7 @@ TEST_F(AnalyticsServiceFileTest, PauseAndQuitWriteTheBufferedCalls) {
     AnalyticsService& service = e.GetService<AnalyticsService>();
     Analytics::LevelStarted(1);
     service.OnApplicationPause(true);
-    for (int tries = 0; tries < 200 && !fs::exists(file_); ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitForLines(file_, 1));
     EXPECT_EQ(Lines(file_).size(), 1u);
 
     Analytics::LevelFailed();
