@@ -1,9 +1,8 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/data/Reflect.h"
-
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 

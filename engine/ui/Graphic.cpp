@@ -1,9 +1,8 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/data/Reflect.h"
-
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"

@@ -1,10 +1,9 @@
 #include "engine/ui/Image.h"
 
-#include "engine/data/Reflect.h"
-
 #include <cmath>
 
 #include "engine/core/Math.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 

@@ -1,12 +1,11 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/data/Reflect.h"
-
 #include <algorithm>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {

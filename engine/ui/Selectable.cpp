@@ -1,8 +1,7 @@
 #include "engine/ui/Selectable.h"
 
-#include "engine/data/Reflect.h"
-
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -1,7 +1,6 @@
 #include "engine/ui/Toggle.h"
 
 #include "engine/data/Reflect.h"
-
 #include "engine/ui/Graphic.h"
 
 namespace engine {
