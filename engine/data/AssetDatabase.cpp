@@ -103,7 +103,7 @@ std::shared_ptr<const TemplateAsset> AssetDatabase::LoadTemplate(const std::stri
     t->path = path;
     t->doc = doc;
     size_t before = errs.size();
-    CompileObject(*doc, doc->root, "", *this, t->root, errs);
+    CompileObject(*doc, doc->root, "", *this, t->root, errs, &t->objectCount);
     loading_.pop_back();
     Locate(errs);
     if (errs.size() != before) {
@@ -111,7 +111,6 @@ std::shared_ptr<const TemplateAsset> AssetDatabase::LoadTemplate(const std::stri
         errors.insert(errors.end(), errs.begin(), errs.end());
         return nullptr;
     }
-    t->objectCount = 1;
     templates_[path] = t;
     return t;
 }
@@ -126,7 +125,7 @@ std::shared_ptr<const TemplateAsset> AssetDatabase::InlineTemplate(const Json& n
     auto t = std::make_shared<TemplateAsset>();
     t->doc = doc;
     size_t before = errors.size();
-    CompileObject(*doc, doc->root, pointer, *this, t->root, errors);
+    CompileObject(*doc, doc->root, pointer, *this, t->root, errors, &t->objectCount);
     if (errors.size() != before) return nullptr;
     return t;
 }

@@ -1,5 +1,7 @@
 #include "engine/data/Context.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 #include "engine/core/SceneObject.h"
@@ -63,8 +65,11 @@ bool ReadContext::ReadRef(const Json& v, SceneObject*& out) {
         const char* b = id.data() + 1;
         const char* m = id.data() + (colon == std::string::npos ? id.size() : colon);
         const char* e = id.data() + id.size();
-        if (colon != std::string::npos && std::from_chars(b, m, h.index).ec == std::errc{} &&
-            std::from_chars(m + 1, e, h.generation).ec == std::errc{}) {
+        auto whole = [](const char* from, const char* to, uint32_t& n) {
+            auto r = std::from_chars(from, to, n);
+            return r.ec == std::errc{} && r.ptr == to;
+        };
+        if (colon != std::string::npos && whole(b, m, h.index) && whole(m + 1, e, h.generation)) {
             out = dynamic_cast<SceneObject*>(detail::Resolve(h));
             if (out != nullptr) return true;
         }
@@ -86,7 +91,7 @@ Json WriteContext::WriteRef(const SceneObject* target) const {
         j["ref"] = idOf(*target);
     } else {
         Handle h = target->handle();
-        j["ref"] = "@" + std::to_string(h.index) + ":" + std::to_string(h.generation);
+        j["ref"] = fmt::format("@{}:{}", h.index, h.generation);
     }
     return j;
 }

@@ -98,7 +98,8 @@ public:
                 }
                 if (elsewhere && v.is_string())
                     Error(p, "template '" + v.get<std::string>() + "' has errors");
-                if (out.instanceOf) count += out.instanceOf->objectCount;
+                // The instance is the template's root, counted once above.
+                if (out.instanceOf) count += out.instanceOf->objectCount - 1;
             } else if (k != "set") {
                 Error(p,
                       "unknown object key '" + k +
@@ -238,10 +239,13 @@ private:
 }  // namespace
 
 bool CompileObject(const FileDoc& doc, const Json& node, const std::string& pointer,
-                   AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors) {
+                   AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors,
+                   size_t* objectCount) {
     Compiler c(doc, assets, errors);
     size_t count = 0;
-    return c.Object(node, pointer, out, 0, count);
+    bool ok = c.Object(node, pointer, out, 0, count);
+    if (objectCount != nullptr) *objectCount = count;
+    return ok;
 }
 
 std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> doc,
@@ -270,9 +274,9 @@ std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> do
     } else {
         const Json& objs = root["objects"];
         scene->roots.resize(objs.size());
-        size_t count = 0;
         for (size_t i = 0; i < objs.size(); ++i)
-            c.Object(objs[i], "/objects/" + std::to_string(i), scene->roots[i], 0, count);
+            c.Object(objs[i], "/objects/" + std::to_string(i), scene->roots[i], 0,
+                     scene->objectCount);
     }
     if (errors.size() != before) return nullptr;
     return scene;

@@ -50,7 +50,7 @@ public:
     std::string path;  // "" when inline
     std::shared_ptr<const FileDoc> doc;
     ObjectPlan root;
-    size_t objectCount = 0;
+    size_t objectCount = 0;  // objects one copy builds, nested templates included
 };
 
 // A compiled scene file.
@@ -58,12 +58,14 @@ struct SceneAsset {
     std::string path;
     std::shared_ptr<const FileDoc> doc;
     std::vector<ObjectPlan> roots;
+    size_t objectCount = 0;  // objects a load builds, nested templates included
 };
 
 // Compiles the object description at node (pointer within doc). Templates it names are loaded
-// through assets. Errors get the doc's positions.
+// through assets. Errors get the doc's positions. objectCount gets the objects one build makes.
 bool CompileObject(const FileDoc& doc, const Json& node, const std::string& pointer,
-                   AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors);
+                   AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors,
+                   size_t* objectCount = nullptr);
 // {"objects": [...]}.
 std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> doc,
                                                AssetSource& assets, std::vector<DataError>& errors);

@@ -156,6 +156,11 @@ TEST(JsonText, RefusesMalformedTextAndWrongTypes) {
     engine::Engine e({.consoleLog = false});
     auto& ev = e.CreateObject("a").AddComponent<Everything>();
     ev.count = 5;
+    // A handle with trailing junk is not the live object it starts like.
+    engine::Handle h = ev.sceneObject().handle();
+    std::string handle = "@" + std::to_string(h.index) + "x:" + std::to_string(h.generation);
+    std::string live = R"({"object": {"ref": ")" + handle + R"("}})";
+    std::string liveError = "/object: reference '" + handle + "' names no live object";
     struct Case {
         const char* text;
         const char* error;
@@ -170,6 +175,7 @@ TEST(JsonText, RefusesMalformedTextAndWrongTypes) {
         {R"({"slots": [1, 2]})", "/slots: expected an array of 3 values, got an array"},
         {R"({"weights": [1, "x"]})", "/weights/1: expected a number, got a string"},
         {R"({"object": {"ref": "@999:1"}})", "/object: reference '@999:1' names no live object"},
+        {live.c_str(), liveError.c_str()},
         {R"([1])", ": expected an object of Everything fields, got an array"},
     };
     for (const Case& c : cases) {

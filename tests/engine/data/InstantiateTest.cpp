@@ -59,6 +59,9 @@ TEST_F(InstantiateTest, NestedTemplatesTakeOverridesByChildPathAndType) {
     EXPECT_EQ(door->GetComponent<Probe>()->other.Get(), &left);
     EXPECT_EQ(right.GetComponent<Probe>()->other.Get(),
               &right.transform().GetChild(0)->sceneObject());
+    // The compiled door knows how many objects a copy builds (door, two tables, two labels).
+    EXPECT_EQ(engine::Template::Load("templates/table.json").asset()->objectCount, 2u);
+    EXPECT_EQ(engine::Template::Load("templates/door.json").asset()->objectCount, 5u);
 }
 
 TEST_F(InstantiateTest, PlacesCopiesUnderAParentOrAtAPose) {
