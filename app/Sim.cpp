@@ -1,19 +1,239 @@
-#include <cstdio>
+#include "app/Sim.h"
 
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+
+#include "app/Boot.h"
 #include "app/Commands.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/TouchInputSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/flow/DummyPlayerController.h"
+#include "template/controllers/GameController.h"
+#include "template/managers/LevelManager.h"
 
 namespace fanus::app {
 
-int RunDemo(float seconds);
+namespace {
 
-int RunSim(const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help") {
-            std::printf("usage: fanus sim\n  plays the game headless with a fixed step\n");
-            return 0;
+using TamselTemplate::Controllers::GameController;
+using TamselTemplate::Managers::LevelManager;
+
+// Frames of waiting before the run gives up on a screen or an announcement.
+constexpr double kPatienceSeconds = 10.0;
+
+class Player {
+public:
+    Player(engine::Engine& e, const SimOptions& o, SimResult& r) : e_(e), o_(o), r_(r) {}
+
+    void Step() {
+        e_.Step(o_.dt);
+        ++r_.frames;
+        r_.gameSeconds += o_.dt;
+    }
+    // Steps until done() holds; false when it does not within the patience.
+    bool StepUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < static_cast<int>(kPatienceSeconds / o_.dt); ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    void Tap(engine::Vec2 at) {
+        engine::ScriptedInput* input = e_.GetService<engine::TouchInputSystem>().scripted();
+        if (input == nullptr) return;
+        input->Down(0, at);
+        Step();
+        input->Up(0, at);
+        Step();
+    }
+    // Taps the centre of the named button; false when it is not on screen.
+    bool TapButton(const std::string& name) {
+        engine::SceneObject* button = e_.Find(name);
+        if (button == nullptr || !button->ActiveInHierarchy()) return false;
+        auto* rect = button->GetComponent<engine::RectTransform>();
+        if (rect == nullptr) return false;
+        engine::Rect r = rect->ScreenRect();
+        Tap({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+        return true;
+    }
+
+private:
+    engine::Engine& e_;
+    const SimOptions& o_;
+    SimResult& r_;
+};
+
+}  // namespace
+
+SimResult Simulate(const SimOptions& options) {
+    SimResult result;
+    engine::Engine e{
+        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = options.seed}};
+    BootOptions boot{.dataDir = options.dataDir, .savePath = options.savePath};
+    if (!Boot(e, boot, result.error)) return result;
+
+    engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
+    engine::Ref<LevelManager> levels = e.FindObjectOfType<LevelManager>();
+    if (!game) {
+        result.error = "the game scene has no game controller";
+        return result;
+    }
+    auto& dummy = e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
+    engine::Ref<DummyPlayerController> player = dummy;
+
+    bool announced = false;
+    game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
+    Player p(e, options, result);
+    const engine::Vec2 screenCentre{engine::Application::screenWidth() * 0.5f,
+                                    engine::Application::screenHeight() * 0.5f};
+
+    for (int i = 0; i < options.levels; ++i) {
+        if (!p.StepUntil([&] { return announced || !game; })) {
+            result.error = fmt::format("level {} was not announced within {:g} s", game->Level,
+                                       kPatienceSeconds);
+            return result;
+        }
+        if (!game) {
+            result.error = "the game controller is gone";
+            return result;
+        }
+        announced = false;
+        SimLevel level;
+        level.index = game->Level;
+        if (levels && levels->ActiveLevelData) level.record = levels->ActiveLevelData->levelName;
+
+        // The level-start screen starts the game on a touch away from any button.
+        if (!game->IsGameStarted) p.Tap(screenCentre);
+        if (!game->IsGameStarted) {
+            result.error = fmt::format("a touch did not start level {}", level.index);
+            return result;
+        }
+        for (int f = 0; f < static_cast<int>(options.runSeconds / options.dt); ++f) p.Step();
+        if (!player || !game) {
+            result.error = "the dummy player or the game controller is gone";
+            return result;
+        }
+        if (options.lose) {
+            player->LostGame();
+        } else {
+            player->WinGame();
+        }
+        level.won = !options.lose;
+        p.Step();
+        level.wallet = game->Money;
+        result.levels.push_back(level);
+
+        const char* button = options.lose ? "RetryButton" : "NextLevelButton";
+        bool changed = false;
+        uint64_t token = game->OnLevelChanged.Subscribe([&changed](int) { changed = true; });
+        const bool tapped = p.TapButton(button);
+        game->OnLevelChanged.Unsubscribe(token);
+        if (!tapped || !changed) {
+            result.error = fmt::format("the level-end screen's {} did not {}", button,
+                                       tapped ? "change the level" : "show");
+            return result;
         }
     }
-    return RunDemo(4.0f);
+    return result;
+}
+
+std::string FormatLevel(const SimLevel& level) {
+    return fmt::format("level {} \"{}\" {}, wallet {}", level.index, level.record,
+                       level.won ? "won" : "lost", level.wallet);
+}
+
+std::string FormatTotals(const SimResult& result) {
+    int won = 0;
+    for (const auto& l : result.levels) won += l.won ? 1 : 0;
+    const int wallet = result.levels.empty() ? 0 : result.levels.back().wallet;
+    const int played = static_cast<int>(result.levels.size());
+    return fmt::format("{} level{}: {} won, {} lost; wallet {}; {} frames, {:.2f} s", played,
+                       played == 1 ? "" : "s", won, played - won, wallet, result.frames,
+                       result.gameSeconds);
+}
+
+namespace {
+
+void PrintSimHelp() {
+    std::printf(
+        "usage: fanus sim [--levels N] [--lose] [--save PATH] [--seed S] [--data DIR]\n"
+        "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
+        "  starts with a touch, is won after a short run (lost with --lose) and goes on with the\n"
+        "  win screen's next-level button (the fail screen's retry button with --lose).\n"
+        "  --save PATH  the save store (default: save.db in the user data folder); two runs\n"
+        "               against the same store continue from its level and wallet\n"
+        "  --seed S     the random generator's seed\n"
+        "  --data DIR   the data folder (default: data)\n");
+}
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+int RunSim(const std::vector<std::string>& args) {
+    SimOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "sim: %s needs %s\n", a.c_str(), what);
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            PrintSimHelp();
+            return 0;
+        } else if (a == "--lose") {
+            o.lose = true;
+        } else if (a == "--levels") {
+            const std::string* v = value("a count");
+            if (v == nullptr) return 2;
+            if (!ParseNumber(*v, o.levels) || o.levels < 0) {
+                std::fprintf(stderr, "sim: --levels needs a count of 0 or more, got '%s'\n",
+                             v->c_str());
+                return 2;
+            }
+        } else if (a == "--seed") {
+            const std::string* v = value("a number");
+            if (v == nullptr) return 2;
+            if (!ParseNumber(*v, o.seed)) {
+                std::fprintf(stderr, "sim: --seed needs an unsigned number, got '%s'\n",
+                             v->c_str());
+                return 2;
+            }
+        } else if (a == "--save") {
+            const std::string* v = value("a path");
+            if (v == nullptr) return 2;
+            o.savePath = *v;
+        } else if (a == "--data") {
+            const std::string* v = value("a folder");
+            if (v == nullptr) return 2;
+            o.dataDir = *v;
+        } else {
+            std::fprintf(stderr, "sim: unknown option '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+    SimResult r = Simulate(o);
+    for (const auto& l : r.levels) std::printf("%s\n", FormatLevel(l).c_str());
+    std::printf("%s\n", FormatTotals(r).c_str());
+    if (!r.ok()) {
+        std::fprintf(stderr, "sim: %s\n", r.error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace fanus::app

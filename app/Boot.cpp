@@ -1,0 +1,58 @@
+#include "app/Boot.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/SceneManager.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/storage/SqliteStore.h"
+
+namespace fanus::app {
+
+bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(options.dataDir, ec)) {
+        error = "no data folder at '" + options.dataDir + "'";
+        return false;
+    }
+    e.GetService<engine::AssetDatabase>().SetRoot(options.dataDir);
+
+    const fs::path physics = fs::path(options.dataDir) / "physics.json";
+    if (fs::exists(physics, ec)) {
+        engine::PhysicsSettings settings;
+        if (auto problem = settings.LoadFromFile(physics.string())) {
+            engine::Log::Error("{}; the default physics settings are used", *problem);
+        } else {
+            e.GetService<engine::PhysicsWorld>().SetSettings(settings);
+        }
+    }
+
+    // The store must be in place before the scene is built: the game controller reads the save
+    // as it is created.
+    const fs::path save = options.savePath.empty() ? engine::UserDataFolder() / "save.db"
+                                                   : fs::path(options.savePath);
+    if (save.has_parent_path()) fs::create_directories(save.parent_path(), ec);
+    auto store = engine::SqliteStore::Open(save);
+    if (!store) {
+        error = "cannot open the save store at '" + save.string() + "'";
+        return false;
+    }
+    e.SetStore(std::move(store));
+
+    auto& scenes = e.GetService<engine::SceneManager>();
+    std::vector<engine::DataError> problems;
+    if (!scenes.LoadBuildList(problems) || !scenes.LoadScene(0, problems)) {
+        error = "cannot load the game scene";
+        for (const auto& p : problems) error += "\n  " + p.ToString();
+        if (problems.empty() && scenes.sceneCount() == 0) error += ": the build list is empty";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fanus::app

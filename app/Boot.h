@@ -1,0 +1,23 @@
+#pragma once
+// Start-up shared by the commands that run the game: the data folder, the physics settings, the
+// save store and the first scene of the build list.
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace fanus::app {
+
+struct BootOptions {
+    std::string dataDir = "data";
+    // The save file; empty for save.db in the user data folder.
+    std::string savePath;
+};
+
+// Loads build index 0 into e (which must be current). False, with the reason in error, when the
+// game cannot start: no store can be opened or the first scene cannot be loaded. A bad physics
+// settings file is logged and the defaults are kept.
+bool Boot(engine::Engine& e, const BootOptions& options, std::string& error);
+
+}  // namespace fanus::app
