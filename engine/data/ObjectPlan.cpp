@@ -107,7 +107,8 @@ public:
                           "children, template, set)");
             }
         }
-        if (node.contains("set")) Overrides(node["set"], ptr + "/set", out);
+        if (node.contains("set"))
+            Overrides(node["set"], ptr + "/set", node.contains("template"), out);
         return errors_.size() == before;
     }
 
@@ -200,8 +201,9 @@ private:
         }
     }
 
-    void Overrides(const Json& v, const std::string& p, ObjectPlan& out) {
-        if (!out.instanceOf) {
+    // Checked even when the template itself failed, without repeating that failure.
+    void Overrides(const Json& v, const std::string& p, bool hasTemplate, ObjectPlan& out) {
+        if (!hasTemplate) {
             Error(p, "\"set\" is only allowed with \"template\"");
             return;
         }

@@ -56,6 +56,9 @@ TEST_F(BadInputTest, EveryProblemIsPlacedAndTheLoadLeavesNothing) {
         {"missing template",
          R"({"template": "templates/gone.json"})",
          {"scenes/s.json:2:16: missing file 'templates/gone.json'"}},
+        {"overrides on a missing template",
+         R"({"template": "templates/gone.json", "set": {"Counted": {"value": 2}}})",
+         {"scenes/s.json:2:16: missing file 'templates/gone.json'"}},
         {"template instantiating itself",
          R"({"template": "templates/self.json"})",
          {"templates/self.json:1:44: template 'templates/self.json' instantiates itself: "
