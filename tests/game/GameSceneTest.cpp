@@ -1,0 +1,136 @@
+// The game scene of the data folder, booted as the game boots it, through one won level, the
+// next-level button and the debug panel's jump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/Boot.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/TouchInputSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "template/controllers/GameController.h"
+#include "template/controllers/LevelController.h"
+#include "template/managers/GameManager.h"
+#include "template/managers/LevelManager.h"
+
+namespace {
+
+using TamselTemplate::Controllers::GameController;
+using TamselTemplate::Managers::GameManager;
+using TamselTemplate::Managers::LevelManager;
+
+std::string TempSave(const std::string& name) {
+    auto path = std::filesystem::path(::testing::TempDir()) / (name + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    return path.string();
+}
+
+struct GameScene : ::testing::Test {
+    engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+    engine::RecordingSink& log = e.log.AddSink<engine::RecordingSink>();
+    std::string save = TempSave("game_scene");
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(
+            fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save}, error))
+            << error;
+    }
+    void Seconds(double t) {
+        for (int i = 0; i < static_cast<int>(t * 60 + 0.5); ++i) e.Step(1.0 / 60.0);
+    }
+    engine::SceneObject& At(const std::string& path) {
+        engine::Transform* t = e.Find("Canvas")->transform().Find(path);
+        if (t == nullptr) throw std::runtime_error("no object at Canvas/" + path);
+        return t->sceneObject();
+    }
+    std::string Text(const std::string& path) {
+        return At(path).GetComponent<engine::Label>()->text;
+    }
+    bool Shown(const std::string& path) { return At(path).ActiveInHierarchy(); }
+    void Tap(engine::Vec2 p) {
+        auto* input = e.GetService<engine::TouchInputSystem>().scripted();
+        input->Down(0, p);
+        e.Step(1.0 / 60.0);
+        input->Up(0, p);
+        e.Step(1.0 / 60.0);
+    }
+    void TapOn(const std::string& path) {
+        engine::Rect r = At(path).GetComponent<engine::RectTransform>()->ScreenRect();
+        ASSERT_GT(r.width, 0.0f) << path;
+        ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= 540 && r.y + r.height <= 960)
+            << path << " lies off the 540x960 screen";
+        Tap({r.x + r.width / 2, r.y + r.height / 2});
+    }
+};
+
+TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
+    auto* gc = e.FindObjectOfType<GameController>();
+    auto* lm = e.FindObjectOfType<LevelManager>();
+    auto* gm = e.FindObjectOfType<GameManager>();
+    ASSERT_TRUE(gc && lm && gm);
+
+    // Announced about 1.0 s after start-up behind the closed curtain; the loading screen then
+    // fades out.
+    Seconds(1.7);
+    EXPECT_TRUE(gc->IsFirstSession);
+    ASSERT_TRUE(lm->ActiveLevelData.has_value());
+    EXPECT_EQ(lm->ActiveLevelData->levelName, "Level 1");
+    ASSERT_TRUE(lm->ActiveLevelController);
+    EXPECT_EQ(lm->SpawnedLevelObject()->name, "Level 1");
+    EXPECT_TRUE(Shown("LevelStartUI/LevelStartView"));
+    EXPECT_FALSE(Shown("InGameUI/InGameView"));
+    EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
+    EXPECT_EQ(Text("LevelStartUI/LevelStartView/LevelLabel"), "LEVEL 1");
+    EXPECT_EQ(Text("WalletLabel"), "0");
+    EXPECT_EQ(Text("DebugPanel/LevelField"), "0");
+    EXPECT_FLOAT_EQ(At("LoadingScreen/Background").GetComponent<engine::Image>()->color.a, 0.0f);
+    for (const char* panel : {"Curtain/LeftCurtain", "Curtain/RightCurtain"})
+        EXPECT_FLOAT_EQ(At(panel).GetComponent<engine::RectTransform>()->rect().width, 0.0f);
+
+    // A touch away from the buttons starts the level; the first level has a tutorial.
+    Tap({270, 480});
+    ASSERT_TRUE(gc->IsGameStarted);
+    EXPECT_FALSE(Shown("LevelStartUI/LevelStartView"));
+    EXPECT_TRUE(Shown("InGameUI/InGameView"));
+    EXPECT_TRUE(Shown("TutorialUI/TutorialView"));
+    gm->SetLevelMoney(35);
+    EXPECT_EQ(Text("InGameUI/InGameView/LevelMoneyLabel"), "35");
+    EXPECT_EQ(Text("InGameUI/InGameView/LevelLabel"), "Level 1");
+
+    gc->WinGame();
+    EXPECT_TRUE(Shown("LevelEndUI/LevelEndView/WinPanel"));
+    EXPECT_FALSE(Shown("LevelEndUI/LevelEndView/FailPanel"));
+    EXPECT_FALSE(Shown("InGameUI/InGameView"));
+    EXPECT_FALSE(Shown("TutorialUI/TutorialView"));
+    TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
+    EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
+    EXPECT_EQ(gc->Level, 1);
+    EXPECT_EQ(e.store().GetInt("game_level"), 1);
+    Seconds(1.6);
+    EXPECT_EQ(lm->ActiveLevelData->levelName, "Level 2");
+    EXPECT_TRUE(Shown("LevelStartUI/LevelStartView"));
+    EXPECT_EQ(Text("LevelStartUI/LevelStartView/LevelLabel"), "LEVEL 2");
+
+    // The debug panel's field steps from the current index and jumps there.
+    TapOn("DebugPanel/IncreaseButton");
+    EXPECT_EQ(Text("DebugPanel/LevelField"), "1");  // written on its first frame only
+    TapOn("DebugPanel/IncreaseButton");
+    EXPECT_EQ(Text("DebugPanel/LevelField"), "2");
+    EXPECT_FALSE(gc->IsGameStarted);  // a touch on a button starts nothing
+    TapOn("DebugPanel/GoButton");
+    EXPECT_EQ(gc->Level, 2);
+    Seconds(1.6);
+    EXPECT_EQ(lm->ActiveLevelData->levelName, "Level 3");
+
+    std::vector<std::string> errors;
+    for (const auto& entry : log.entries())
+        if (entry.level == engine::LogLevel::Error) errors.push_back(entry.text);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/Commands.h"
+#include "app/Sim.h"
+
+namespace {
+
+using fanus::app::FormatLevel;
+using fanus::app::FormatTotals;
+using fanus::app::SimOptions;
+using fanus::app::SimResult;
+using fanus::app::Simulate;
+
+std::string TempSave(const std::string& name) {
+    auto path = std::filesystem::path(::testing::TempDir()) / (name + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    return path.string();
+}
+
+SimOptions Options(const std::string& save, int levels) {
+    SimOptions o;
+    o.dataDir = FANUS_SOURCE_DIR "/data";
+    o.savePath = save;
+    o.levels = levels;
+    o.runSeconds = 0.5;
+    return o;
+}
+
+std::vector<std::string> Lines(const SimResult& r) {
+    std::vector<std::string> out;
+    for (const auto& l : r.levels) out.push_back(FormatLevel(l));
+    return out;
+}
+
+TEST(Sim, TwoRunsAgainstOneStoreContinueFromItsLevelAndWallet) {
+    const std::string save = TempSave("sim_continue");
+    SimResult first = Simulate(Options(save, 2));
+    ASSERT_TRUE(first.ok()) << first.error;
+    EXPECT_EQ(Lines(first), (std::vector<std::string>{"level 0 \"Level 1\" won, wallet 100",
+                                                      "level 1 \"Level 2\" won, wallet 250"}));
+    EXPECT_EQ(FormatTotals(first).substr(0, 36), "2 levels: 2 won, 0 lost; wallet 250;");
+
+    SimResult second = Simulate(Options(save, 1));
+    ASSERT_TRUE(second.ok()) << second.error;
+    EXPECT_EQ(Lines(second), (std::vector<std::string>{"level 2 \"Level 3\" won, wallet 450"}));
+}
+
+TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
+    SimOptions o = Options(TempSave("sim_lose"), 2);
+    o.lose = true;
+    SimResult r = Simulate(o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(Lines(r), (std::vector<std::string>{"level 0 \"Level 1\" lost, wallet 0",
+                                                  "level 0 \"Level 1\" lost, wallet 0"}));
+    EXPECT_EQ(FormatTotals(r).substr(0, 34), "2 levels: 0 won, 2 lost; wallet 0;");
+}
+
+TEST(Sim, ASeedRepeatsTheRandomLevelsPastTheEnd) {
+    auto run = [](const std::string& save, uint64_t seed) {
+        SimOptions o = Options(TempSave(save), 8);
+        o.seed = seed;
+        SimResult r = Simulate(o);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return r;
+    };
+    SimResult a = run("sim_seed_a", 11), b = run("sim_seed_b", 11);
+    ASSERT_EQ(a.levels.size(), 8u);
+    EXPECT_EQ(Lines(a), Lines(b));
+    EXPECT_EQ(a.frames, b.frames);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.levels[i].record, "Level " + std::to_string(i + 1));
+    for (const auto& l : a.levels) EXPECT_FALSE(l.record.empty()) << "level " << l.index;
+}
+
+TEST(Sim, ProblemsEndTheRunWithTheirReason) {
+    SimOptions o = Options(TempSave("sim_problem"), 1);
+    o.dataDir = FANUS_SOURCE_DIR "/tests/game/no-such-folder";
+    EXPECT_EQ(Simulate(o).error, "no data folder at '" + o.dataDir + "'");
+
+    // A build whose first scene has no game controller.
+    o.dataDir = FANUS_SOURCE_DIR "/tests/template/fixtures/multiscene";
+    SimResult r = Simulate(o);
+    EXPECT_EQ(r.error, "the game scene has no game controller");
+    EXPECT_TRUE(r.levels.empty());
+}
+
+TEST(Sim, CommandLineErrorsExitWithUsageCode) {
+    const std::vector<std::vector<std::string>> bad = {{"--levels"},       {"--levels", "x"},
+                                                       {"--levels", "-1"}, {"--seed", "1e3"},
+                                                       {"--save"},         {"--bogus"}};
+    for (const auto& args : bad) {
+        EXPECT_EQ(fanus::app::RunSim(args), 2) << ::testing::PrintToString(args);
+    }
+    EXPECT_EQ(fanus::app::RunSim({"--help"}), 0);
+}
+
+}  // namespace
