@@ -1,12 +1,28 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
 
 namespace engine {
 
 using namespace math;
+
+namespace {
+
+// A collapsed axis (scale 0, as a shrink-to-nothing leaves it) has no inverse; taking 0 for it
+// puts points on the parent's plane instead of at infinity, so children stay finite.
+float InverseSafe(float s) {
+    return std::fabs(s) > 1e-5f ? 1.0f / s : 0.0f;
+}
+Vec3 InverseSafe(const Vec3& s) {
+    return {InverseSafe(s.x), InverseSafe(s.y), InverseSafe(s.z)};
+}
+
+}  // namespace
 
 void Transform::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
@@ -23,7 +39,11 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 Mat4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    // The inverse of T * R * S, level by level: S^-1 * R^-1 * T^-1.
+    Mat4 local = glm::scale(Mat4(1.0f), InverseSafe(localScale_)) *
+                 glm::mat4_cast(Inverse(localRotation_)) *
+                 glm::translate(Mat4(1.0f), -localPosition_);
+    return parent_ ? local * parent_->worldToLocalMatrix() : local;
 }
 
 Vec3 Transform::position() const {
@@ -70,7 +90,8 @@ Vec3 Transform::TransformPoint(const Vec3& p) const {
     return parent_ ? parent_->TransformPoint(local) : local;
 }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f));
+    Vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    return Scale(InverseSafe(localScale_), Inverse(localRotation_) * (inParent - localPosition_));
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const {
     return rotation() * d;

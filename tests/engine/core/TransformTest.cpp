@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/core/Probe.h"
 
 using namespace enginetest;
@@ -38,6 +40,55 @@ TEST(Transform, ReparentKeepsWorldPlacementUnderRotatedScaledParent) {
     child.SetParent(&parent, false);
     ExpectVec(child.localPosition(), {1, 2, 3});
     ExpectVec(child.position(), parent.TransformPoint({1, 2, 3}));
+}
+
+TEST(Transform, PlacingUnderACollapsedParentStaysFinite) {
+    // Shrink-to-nothing tweens leave parents at scale 0 while children are moved under them.
+    struct Case {
+        Vec3 parentScale;
+        Vec3 expectedLocal;  // of a child kept at world (5, 5, 5) under a parent at (1, 2, 3)
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}},
+        {{2, 0, 1}, {2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        TestEngine t;
+        auto& parent = t.engine.CreateObject("parent").transform();
+        parent.SetPosition({1, 2, 3});
+        parent.SetLocalScale(c.parentScale);
+        auto& child = t.engine.CreateObject("child").transform();
+        child.SetPosition({5, 5, 5});
+        child.SetParent(&parent, true);
+        ExpectVec(child.localPosition(), c.expectedLocal);
+        child.SetPosition({5, 5, 5});
+        ExpectVec(child.localPosition(), c.expectedLocal);
+        const Vec3 v = parent.InverseTransformVector({1, 1, 1});
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        const engine::Mat4 w = child.worldToLocalMatrix();
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(w[i][j]));
+
+        // Grown back, the child shows where its local placement puts it.
+        parent.SetLocalScale({1, 1, 1});
+        ExpectVec(child.position(), Vec3(1, 2, 3) + c.expectedLocal);
+    }
+}
+
+TEST(Transform, WorldToLocalUndoesLocalToWorldDownAHierarchy) {
+    TestEngine t;
+    auto& a = t.engine.CreateObject("a").transform();
+    a.SetPosition({1, -2, 3});
+    a.SetRotation(m::Euler(30, 60, 10));
+    a.SetLocalScale({2, 0.5f, 3});
+    auto& b = t.engine.CreateObject("b", &a).transform();
+    b.SetLocalPosition({0.5f, 1, -1});
+    b.SetLocalRotation(m::Euler(-20, 45, 90));
+    b.SetLocalScale({1, 4, 0.25f});
+    const Vec3 p{0.3f, -2, 7};
+    ExpectVec(Vec3(b.worldToLocalMatrix() * (b.localToWorldMatrix() * engine::Vec4(p, 1))), p);
+    ExpectVec(b.InverseTransformPoint(b.TransformPoint(p)), p);
+    ExpectVec(b.InverseTransformVector(b.TransformVector(p)), p);
 }
 
 TEST(Transform, PointsAndDirectionsRoundTrip) {
