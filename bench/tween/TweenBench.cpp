@@ -85,6 +85,40 @@ BENCHMARK(BM_TweenPhase)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// Coins hopping between tables: local jumps of children of 100 turned parents.
+void BM_TweenPhaseLocalJumps(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+    tween::SetCapacity(count, 0);
+    std::vector<engine::Transform*> tables;
+    for (int i = 0; i < 100; ++i) {
+        engine::Transform& t = e.CreateObject("Table").transform();
+        t.SetPosition({0, 0, static_cast<float>(i)});
+        t.SetRotation(engine::math::Euler(0, static_cast<float>(i), 0));
+        tables.push_back(&t);
+    }
+    for (int i = 0; i < count; ++i) {
+        engine::Transform& coin = e.CreateObject("Coin", tables[i % 100]).transform();
+        tween::LocalJump(coin, {0, 0.5f, 1}, 1.0f, 1, 1e6f);
+    }
+    e.Step(1.0 / 60.0);
+    auto& manager = tween::TweenManager::Current();
+    size_t allocations = 0;
+    for (auto _ : state) {
+        e.time.deltaTime = 1.0f / 60.0f;
+        e.time.unscaledDeltaTime = 1.0f / 60.0f;
+        size_t before = gAllocations;
+        manager.OnTweens();
+        allocations += gAllocations - before;
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                        static_cast<double>(state.iterations()));
+    state.counters["ns/tween"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TweenPhaseLocalJumps)->ArgName("tweens")->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // A whole engine frame with the tweens running (other phases have nothing to do).
 void BM_FrameWithTweens(benchmark::State& state) {
     World w(static_cast<int>(state.range(0)), false);

@@ -8,6 +8,8 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/Template.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/pool/Pool.h"
 
 namespace pooltest {
@@ -120,6 +122,26 @@ TEST_F(PoolTest, DespawnedObjectsLeaveTheSceneAndAreReusedResetToTheTemplate) {
     EXPECT_EQ(a->transform().localPosition(), Vec3(0, 1, 0));
     EXPECT_LT(engine::math::Angle(a->transform().localRotation(), engine::math::Euler(0, 90, 0)),
               1e-3f);
+}
+
+TEST_F(PoolTest, PooledObjectsLeaveThePhysicsWorld) {
+    engine::RegisterComponent<engine::SphereCollider>();
+    engine.GetService<engine::AssetDatabase>().AddFile("templates/ball.json", R"({
+        "name": "Ball", "components": [{"type": "SphereCollider", "radius": 0.5}]
+    })");
+    engine::Template ball = engine::Template::Load("templates/ball.json");
+    ASSERT_TRUE(ball);
+    auto near = [] { return engine::Physics::OverlapSphere({0, 0, 0}, 1.0f).size(); };
+    SceneObject* a = Pool::Spawn(ball, {0, 0, 0}, engine::math::Identity());
+    ASSERT_NE(a, nullptr);
+    Frames(1);
+    EXPECT_EQ(near(), 1u);
+    Pool::Despawn(*a);
+    Frames(1);
+    EXPECT_EQ(near(), 0u);
+    EXPECT_EQ(Pool::Spawn(ball, {0, 0, 0}, engine::math::Identity()), a);
+    Frames(1);
+    EXPECT_EQ(near(), 1u);
 }
 
 TEST_F(PoolTest, DoubleAndForeignDespawnsOnlyWarn) {
