@@ -1,0 +1,119 @@
+#include "engine/input/sdl/SdlInput.h"
+
+#include <SDL.h>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+SdlInput::SdlInput(Engine& e, SDL_Window* window) : engine_(e), window_(window) {}
+
+Vec2 SdlInput::ToPixels(float windowX, float windowY) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    }
+    const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    return {windowX * sx, static_cast<float>(dh) - 1.0f - windowY * sy};
+}
+
+int SdlInput::FreeIndex() const {
+    for (int i = 0;; ++i) {
+        bool used = mouseDown_ && i == 0;
+        for (const auto& [id, index] : touches_) used = used || index == i;
+        if (!used) return i;
+    }
+}
+
+bool SdlInput::Handle(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
+                mouseDown_)
+                return false;
+            mouseDown_ = true;
+            pending_.push_back(
+                {TouchEvent::Kind::Down, 0,
+                 ToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))});
+            return true;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
+            pending_.push_back(
+                {TouchEvent::Kind::Move, 0,
+                 ToPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y))});
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
+                !mouseDown_)
+                return false;
+            mouseDown_ = false;
+            pending_.push_back(
+                {TouchEvent::Kind::Up, 0,
+                 ToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))});
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions come normalised to the window.
+            int ww = 1, wh = 1;
+            if (window_ != nullptr) SDL_GetWindowSize(window_, &ww, &wh);
+            const Vec2 p = ToPixels(ev.tfinger.x * static_cast<float>(ww),
+                                    ev.tfinger.y * static_cast<float>(wh));
+            const int64_t id = ev.tfinger.fingerId;
+            auto it = touches_.find(id);
+            if (ev.type == SDL_FINGERDOWN) {
+                if (it != touches_.end()) return false;
+                const int index = FreeIndex();
+                touches_[id] = index;
+                pending_.push_back({TouchEvent::Kind::Down, index, p});
+            } else if (it == touches_.end()) {
+                return false;
+            } else if (ev.type == SDL_FINGERMOTION) {
+                pending_.push_back({TouchEvent::Kind::Move, it->second, p});
+            } else {
+                pending_.push_back({TouchEvent::Kind::Up, it->second, p});
+                touches_.erase(it);
+            }
+            return true;
+        }
+        case SDL_KEYDOWN:
+            if (ev.key.repeat != 0) return false;
+            if (ev.key.keysym.sym == SDLK_ESCAPE) {
+                SetPaused(!paused_);
+                return true;
+            }
+            if (ev.key.keysym.sym == SDLK_F12) {
+                screenshot_ = true;
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void SdlInput::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    if (paused) {
+        scaleBeforePause_ = engine_.time.timeScale;
+        engine_.time.timeScale = 0.0f;
+    } else {
+        engine_.time.timeScale = scaleBeforePause_;
+    }
+}
+
+bool SdlInput::TakeScreenshotRequest() {
+    const bool r = screenshot_;
+    screenshot_ = false;
+    return r;
+}
+
+void SdlInput::Poll(std::vector<TouchEvent>& out) {
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
+}  // namespace engine

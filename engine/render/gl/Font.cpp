@@ -1,0 +1,198 @@
+#include "engine/render/gl/Font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+
+namespace engine::gl {
+
+struct Font::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Impl() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
+};
+
+std::vector<uint32_t> DecodeUtf8(std::string_view s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        size_t extra = 0;
+        uint32_t cp = c;
+        if (c < 0x80) {
+            extra = 0;
+        } else if ((c >> 5) == 0x6) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c >> 4) == 0xE) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c >> 3) == 0x1E) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = i + extra < s.size();
+        for (size_t k = 1; ok && k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            ok = (d >> 6) == 0x2;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+    std::unique_ptr<Font> f(new Font());
+    f->impl_ = std::make_unique<Impl>();
+    if (FT_Init_FreeType(&f->impl_->library) != 0) {
+        if (error) *error = "cannot start FreeType";
+        return nullptr;
+    }
+    if (FT_New_Face(f->impl_->library, path.c_str(), 0, &f->impl_->face) != 0) {
+        if (error) *error = "cannot read the font '" + path + "'";
+        return nullptr;
+    }
+    FT_Set_Pixel_Sizes(f->impl_->face, 0, kBaseSize);
+    const FT_Size_Metrics& m = f->impl_->face->size->metrics;
+    f->ascender_ = static_cast<float>(m.ascender) / 64.0f;
+    f->lineHeight_ = static_cast<float>(m.height) / 64.0f;
+    f->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    // A solid texel at (0, 0) for untextured quads drawn with the same shader.
+    f->atlas_[0] = 255;
+    return f;
+}
+
+Font::~Font() = default;
+
+const Glyph* Font::GetGlyph(uint32_t codepoint) {
+    if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return &it->second;
+    FT_Face face = impl_->face;
+    FT_UInt index = FT_Get_Char_Index(face, codepoint);
+    if (index == 0 && codepoint != '?') return GetGlyph('?');
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return nullptr;
+    const FT_GlyphSlot g = face->glyph;
+    Glyph out;
+    out.width = static_cast<int>(g->bitmap.width);
+    out.height = static_cast<int>(g->bitmap.rows);
+    out.bearingX = static_cast<float>(g->bitmap_left);
+    out.bearingY = static_cast<float>(g->bitmap_top);
+    out.advance = static_cast<float>(g->advance.x) / 64.0f;
+    if (out.width > 0 && out.height > 0) {
+        if (penX_ + out.width + 1 > kAtlasSize) {
+            penX_ = 1;
+            penY_ += rowHeight_ + 1;
+            rowHeight_ = 0;
+        }
+        if (penY_ + out.height + 1 > kAtlasSize) {
+            // The atlas is full: the glyph keeps its advance but is not drawn.
+            out.width = out.height = 0;
+            full_ = true;
+        } else {
+            for (int y = 0; y < out.height; ++y) {
+                const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(y) * g->bitmap.pitch;
+                std::copy(src, src + out.width,
+                          &atlas_[static_cast<size_t>(penY_ + y) * kAtlasSize + penX_]);
+            }
+            out.atlasX = penX_;
+            out.atlasY = penY_;
+            penX_ += out.width + 1;
+            rowHeight_ = std::max(rowHeight_, out.height);
+            dirty_ = true;
+        }
+    }
+    return &glyphs_.emplace(codepoint, out).first->second;
+}
+
+namespace {
+
+std::vector<std::vector<uint32_t>> SplitLines(std::string_view utf8) {
+    std::vector<std::vector<uint32_t>> lines(1);
+    for (uint32_t cp : DecodeUtf8(utf8)) {
+        if (cp == '\n') {
+            lines.emplace_back();
+        } else if (cp != '\r') {
+            lines.back().push_back(cp);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+Vec2 Font::Measure(std::string_view utf8, float fontSize) {
+    const float scale = fontSize / kBaseSize;
+    float widest = 0;
+    const auto lines = SplitLines(utf8);
+    for (const auto& line : lines) {
+        float w = 0;
+        for (uint32_t cp : line) {
+            if (const Glyph* g = GetGlyph(cp)) w += g->advance;
+        }
+        widest = std::max(widest, w * scale);
+    }
+    return {widest, LineHeight(fontSize) * static_cast<float>(lines.size())};
+}
+
+std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const Rect& rect, float fontSize,
+                                    TextAnchor anchor) {
+    std::vector<GlyphQuad> quads;
+    if (fontSize <= 0) return quads;
+    const float scale = fontSize / kBaseSize;
+    const auto lines = SplitLines(utf8);
+    const float lineH = LineHeight(fontSize);
+    const float blockH = lineH * static_cast<float>(lines.size());
+    const int a = static_cast<int>(anchor);
+    const int column = a % 3;  // 0 left, 1 centre, 2 right
+    const int row = a / 3;     // 0 upper, 1 middle, 2 lower
+    float top = row == 0   ? rect.yMax()
+                : row == 1 ? rect.y + (rect.height + blockH) * 0.5f
+                           : rect.y + blockH;
+    const float inv = 1.0f / kAtlasSize;
+    for (const auto& line : lines) {
+        float width = 0;
+        for (uint32_t cp : line) {
+            if (const Glyph* g = GetGlyph(cp)) width += g->advance * scale;
+        }
+        float x = column == 0   ? rect.x
+                  : column == 1 ? rect.x + (rect.width - width) * 0.5f
+                                : rect.xMax() - width;
+        const float baseline = top - ascender_ * scale;
+        for (uint32_t cp : line) {
+            const Glyph* g = GetGlyph(cp);
+            if (g == nullptr) continue;
+            if (g->width > 0) {
+                GlyphQuad q;
+                q.min = {x + g->bearingX * scale,
+                         baseline + (g->bearingY - static_cast<float>(g->height)) * scale};
+                q.max = {q.min.x + static_cast<float>(g->width) * scale,
+                         baseline + g->bearingY * scale};
+                q.uvMin = {static_cast<float>(g->atlasX) * inv,
+                           static_cast<float>(g->atlasY + g->height) * inv};
+                q.uvMax = {static_cast<float>(g->atlasX + g->width) * inv,
+                           static_cast<float>(g->atlasY) * inv};
+                quads.push_back(q);
+            }
+            x += g->advance * scale;
+        }
+        top -= lineH;
+    }
+    return quads;
+}
+
+}  // namespace engine::gl

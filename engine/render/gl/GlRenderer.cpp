@@ -1,0 +1,557 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/gl/Window.h"
+#include "engine/text/ScreenText.h"
+#include "engine/text/Text3D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uMvp;
+uniform mat4 uNormal;
+out vec3 vNormal;
+void main() {
+    vNormal = mat3(uNormal) * aNormal;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+})";
+
+constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uTransparent;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 lit = uColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;
+    outColor = vec4(lit, uTransparent != 0 ? uColor.a : 1.0);
+})";
+
+constexpr const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+})";
+
+constexpr const char* kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+    outColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+})";
+
+// The atlas texel that is always solid.
+constexpr float kSolidUv = 0.5f / Font::kAtlasSize;
+
+GLuint Compile(const Functions& gl, GLenum type, const char* src, std::string* error) {
+    GLuint s = gl.CreateShader(type);
+    gl.ShaderSource(s, 1, &src, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        if (error) *error = std::string("shader compile failed: ") + buf;
+        gl.DeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const Functions& gl, const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(gl, GL_VERTEX_SHADER, vs, error);
+    if (v == 0) return 0;
+    GLuint f = Compile(gl, GL_FRAGMENT_SHADER, fs, error);
+    if (f == 0) {
+        gl.DeleteShader(v);
+        return 0;
+    }
+    GLuint p = gl.CreateProgram();
+    gl.AttachShader(p, v);
+    gl.AttachShader(p, f);
+    gl.LinkProgram(p);
+    gl.DeleteShader(v);
+    gl.DeleteShader(f);
+    GLint ok = 0;
+    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        if (error) *error = std::string("shader link failed: ") + buf;
+        gl.DeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+Vec4 ToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+Color Tint(const Color& c, float k, float alpha = 1.0f) {
+    return {c.r * k, c.g * k, c.b * k, c.a * alpha};
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer(Engine& e) : Service(e) {}
+
+GlRenderer::~GlRenderer() {
+    Detach();
+}
+
+bool GlRenderer::Attach(Window& window, std::string* error, const std::string& fontPath) {
+    Detach();
+    window.MakeCurrent();
+    gl_ = &window.gl();
+    const Functions& gl = *gl_;
+    meshProgram_ = Link(gl, kMeshVertex, kMeshFragment, error);
+    spriteProgram_ = meshProgram_ ? Link(gl, kSpriteVertex, kSpriteFragment, error) : 0;
+    if (meshProgram_ == 0 || spriteProgram_ == 0) {
+        Detach();
+        return false;
+    }
+    uMvp_ = gl.GetUniformLocation(meshProgram_, "uMvp");
+    uNormal_ = gl.GetUniformLocation(meshProgram_, "uNormal");
+    uColor_ = gl.GetUniformLocation(meshProgram_, "uColor");
+    uEmission_ = gl.GetUniformLocation(meshProgram_, "uEmission");
+    uLightDir_ = gl.GetUniformLocation(meshProgram_, "uLightDir");
+    uLightColor_ = gl.GetUniformLocation(meshProgram_, "uLightColor");
+    uAmbient_ = gl.GetUniformLocation(meshProgram_, "uAmbient");
+    uTransparent_ = gl.GetUniformLocation(meshProgram_, "uTransparent");
+    uSpriteMvp_ = gl.GetUniformLocation(spriteProgram_, "uMvp");
+    uSpriteTex_ = gl.GetUniformLocation(spriteProgram_, "uTex");
+
+    gl.GenVertexArrays(1, &spriteVao_);
+    gl.GenBuffers(1, &spriteVbo_);
+    gl.BindVertexArray(spriteVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(SpriteVertex));
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    gl.BindVertexArray(0);
+
+    std::string fontError;
+    font_ = Font::Load(fontPath, &fontError);
+    if (!font_) Log::Warning("renderer: {}; text is not drawn", fontError);
+    gl.GenTextures(1, &atlasTexture_);
+    gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (font_) {
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
+                      GL_UNSIGNED_BYTE, font_->atlas().data());
+        font_->MarkUploaded();
+    } else {
+        const uint8_t solid = 255;
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
+    }
+
+    meshes_.assign(7, MeshBuffers{});
+    window_ = &window;
+    engine().GetService<RenderWorld>().SetFrameSource(this);
+    engine().application.screenWidth = window.width();
+    engine().application.screenHeight = window.height();
+    return true;
+}
+
+void GlRenderer::Detach() {
+    if (gl_ != nullptr) {
+        const Functions& gl = *gl_;
+        if (window_) window_->MakeCurrent();
+        for (auto& m : meshes_) {
+            if (m.vao) gl.DeleteVertexArrays(1, &m.vao);
+            if (m.vbo) gl.DeleteBuffers(1, &m.vbo);
+            if (m.ebo) gl.DeleteBuffers(1, &m.ebo);
+        }
+        if (spriteVao_) gl.DeleteVertexArrays(1, &spriteVao_);
+        if (spriteVbo_) gl.DeleteBuffers(1, &spriteVbo_);
+        if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_);
+        if (meshProgram_) gl.DeleteProgram(meshProgram_);
+        if (spriteProgram_) gl.DeleteProgram(spriteProgram_);
+    }
+    meshes_.clear();
+    spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = 0;
+    spriteCapacity_ = 0;
+    font_.reset();
+    gl_ = nullptr;
+    window_ = nullptr;
+    drawn_ = false;
+    if (auto* w = engine().FindService<RenderWorld>(); w != nullptr && w->frameSource() == this) {
+        w->SetFrameSource(nullptr);
+    }
+}
+
+const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
+    MeshBuffers& b = meshes_[static_cast<size_t>(primitive)];
+    if (b.vao != 0) return b;
+    const Functions& gl = *gl_;
+    const Mesh& m = Mesh::Primitive(static_cast<PrimitiveType>(primitive));
+    std::vector<float> interleaved;
+    interleaved.reserve(m.positions.size() * 6);
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+        interleaved.insert(interleaved.end(), {m.positions[i].x, m.positions[i].y, m.positions[i].z,
+                                               m.normals[i].x, m.normals[i].y, m.normals[i].z});
+    }
+    gl.GenVertexArrays(1, &b.vao);
+    gl.GenBuffers(1, &b.vbo);
+    gl.GenBuffers(1, &b.ebo);
+    gl.BindVertexArray(b.vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                  interleaved.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                  static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                  GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                           reinterpret_cast<void*>(3 * sizeof(float)));
+    gl.BindVertexArray(0);
+    b.count = static_cast<GLsizei>(m.indices.size());
+    return b;
+}
+
+void GlRenderer::OnRender() {
+    if (window_ != nullptr) Draw();
+}
+
+void GlRenderer::Draw() {
+    const Functions& gl = *gl_;
+    window_->MakeCurrent();
+    stats_ = {};
+    width_ = window_->width();
+    height_ = window_->height();
+    engine().application.screenWidth = width_;
+    engine().application.screenHeight = height_;
+    gl.Viewport(0, 0, width_, height_);
+    gl.DepthMask(GL_TRUE);
+
+    std::vector<Camera*> cameras = Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (size_t i = 0; i < cameras.size(); ++i) DrawCamera(*cameras[i], i == 0);
+    DrawUi();
+    drawn_ = true;
+}
+
+void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
+    const Functions& gl = *gl_;
+    const Color bg = cam.backgroundColor;
+    gl.ClearColor(bg.r, bg.g, bg.b, 1);
+    gl.Clear(clearColour ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+    const Mat4 view = cam.worldToCameraMatrix();
+    const Mat4 viewProj = cam.projectionMatrix() * view;
+    RenderWorld& world = engine().GetService<RenderWorld>();
+    const DirectionalLight& light = world.light;
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.FrontFace(GL_CCW);
+    gl.CullFace(GL_BACK);
+    gl.UseProgram(meshProgram_);
+    const Vec3 lightDir = math::Normalize(light.direction);
+    const Vec3 lightColor = Vec3(light.color.r, light.color.g, light.color.b) * light.intensity;
+    gl.Uniform3fv(uLightDir_, 1, &lightDir.x);
+    gl.Uniform3fv(uLightColor_, 1, &lightColor.x);
+    const Vec3 ambient{light.ambient.r, light.ambient.g, light.ambient.b};
+    gl.Uniform3fv(uAmbient_, 1, &ambient.x);
+
+    auto drawMesh = [&](MeshRenderer& r, bool transparent) {
+        const Mat4 model = r.DrawMatrix();
+        const Mat4 mvp = viewProj * model;
+        const Mat4 normal = Mat4(glm::transpose(glm::inverse(glm::mat3(model))));
+        const MeshBuffers& b = Buffers(static_cast<int>(r.mesh));
+        const Vec4 color = ToVec4(r.material.color);
+        const Vec3 emission{r.material.emission.r, r.material.emission.g, r.material.emission.b};
+        gl.UniformMatrix4fv(uMvp_, 1, GL_FALSE, &mvp[0][0]);
+        gl.UniformMatrix4fv(uNormal_, 1, GL_FALSE, &normal[0][0]);
+        gl.Uniform4fv(uColor_, 1, &color.x);
+        gl.Uniform3fv(uEmission_, 1, &emission.x);
+        gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
+        if (r.GetMesh().doubleSided) {
+            gl.Disable(GL_CULL_FACE);
+        } else {
+            gl.Enable(GL_CULL_FACE);
+        }
+        gl.BindVertexArray(b.vao);
+        gl.DrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        ++stats_.meshes;
+    };
+
+    struct Blended {
+        MeshRenderer* renderer;
+        float depth;
+    };
+    std::vector<Blended> blended;
+    gl.Disable(GL_BLEND);
+    for (MeshRenderer* r : world.meshRenderers()) {
+        if (r->material.IsTransparent()) {
+            const Vec3 p = r->transform().position();
+            blended.push_back({r, (view * Vec4(p, 1.0f)).z});
+            continue;
+        }
+        drawMesh(*r, false);
+    }
+
+    // Blob shadows and everything after them blend over the opaque scene without writing depth.
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_CULL_FACE);
+    if (light.blobShadows) {
+        constexpr int kSides = 20;
+        const Color shade{0, 0, 0, 0.3f};
+        for (MeshRenderer* r : world.meshRenderers()) {
+            if (!r->castShadows || r->mesh == PrimitiveType::Plane ||
+                r->mesh == PrimitiveType::Quad)
+                continue;
+            const Vec3 p = r->transform().position();
+            if (p.y < light.shadowPlaneY) continue;
+            const Mesh& m = r->GetMesh();
+            const Vec3 s = r->transform().lossyScale();
+            const float radius = 0.5f * std::max(std::fabs(s.x) * (m.boundsMax.x - m.boundsMin.x),
+                                                 std::fabs(s.z) * (m.boundsMax.z - m.boundsMin.z));
+            const Vec3 c{p.x, light.shadowPlaneY + 0.01f, p.z};
+            for (int i = 0; i < kSides; ++i) {
+                const float a0 = 2 * math::kPi * static_cast<float>(i) / kSides;
+                const float a1 = 2 * math::kPi * static_cast<float>(i + 1) / kSides;
+                const Vec3 e0 = c + Vec3(std::cos(a0), 0, std::sin(a0)) * radius;
+                const Vec3 e1 = c + Vec3(std::cos(a1), 0, std::sin(a1)) * radius;
+                Quad(c, e0, e1, e1, shade);
+            }
+        }
+        FlushSprites(viewProj);
+    }
+
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    gl.UseProgram(meshProgram_);
+    for (const Blended& b : blended) drawMesh(*b.renderer, true);
+    gl.Disable(GL_CULL_FACE);
+
+    // Particles face the camera.
+    const Vec3 right = cam.transform().right();
+    const Vec3 up = cam.transform().up();
+    for (ParticleEffect* fx : world.particleEffects()) {
+        for (const Particle& p : fx->particles()) {
+            const Vec3 r = right * (p.size * 0.5f);
+            const Vec3 u = up * (p.size * 0.5f);
+            Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
+                 p.color);
+        }
+    }
+    FlushSprites(viewProj);
+
+    // 3D text, readable from a camera looking along the object's forward.
+    for (Text3D* t : engine().FindObjectsOfType<Text3D>()) {
+        if (!t->enabled() || t->text.empty()) continue;
+        const Mat4 toWorld = t->transform().localToWorldMatrix();
+        Text(t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld);
+    }
+    FlushSprites(viewProj);
+    gl.DepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawUi() {
+    const Functions& gl = *gl_;
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    Mat4 ortho(1.0f);
+    ortho[0][0] = 2.0f / w;
+    ortho[1][1] = 2.0f / h;
+    ortho[3][0] = -1.0f;
+    ortho[3][1] = -1.0f;
+
+    if (auto* ui = engine().FindService<UISystem>()) {
+        for (const UIElement& el : ui->Elements()) {
+            Graphic* g = el.graphic;
+            Color color = g->color;
+            if (auto* sel = g->GetComponent<Selectable>();
+                sel != nullptr && sel->targetGraphic.Get() == g) {
+                if (!sel->IsInteractable()) {
+                    color = Tint(color, 0.78f, 0.5f);
+                } else if (sel->pressed()) {
+                    color = Tint(color, 0.78f);
+                }
+            }
+            const Rect& r = el.screen;
+            if (auto* image = dynamic_cast<Image*>(g)) {
+                Rect fill = r;
+                if (image->type == ImageType::Filled) {
+                    const float f = image->FillFraction();
+                    if (image->fillMethod == FillMethod::Horizontal) {
+                        fill.width = r.width * f;
+                        if (image->fillOrigin == 1) fill.x = r.xMax() - fill.width;
+                    } else if (image->fillMethod == FillMethod::Vertical) {
+                        fill.height = r.height * f;
+                        if (image->fillOrigin == 1) fill.y = r.yMax() - fill.height;
+                    }
+                }
+                if (fill.width > 0 && fill.height > 0) {
+                    Quad({fill.x, fill.y, 0}, {fill.xMax(), fill.y, 0},
+                         {fill.xMax(), fill.yMax(), 0}, {fill.x, fill.yMax(), 0}, color);
+                }
+            } else if (auto* label = dynamic_cast<Label*>(g)) {
+                Text(label->text, r, static_cast<float>(label->fontSize), label->alignment, color);
+            } else if (auto* st = dynamic_cast<ScreenText*>(g)) {
+                Text(st->text, r, st->fontSize, st->alignment, color);
+            }
+        }
+    }
+    if (auto* overlay = engine().FindService<Overlay>()) {
+        for (const OverlayLabel& l : overlay->labels()) {
+            // Overlay rectangles run from the top down.
+            const Rect r{l.rect.x, h - l.rect.y - l.rect.height, l.rect.width, l.rect.height};
+            Text(l.text, r, l.fontSize > 0 ? static_cast<float>(l.fontSize) : kOverlayFontSize,
+                 l.alignment, l.color);
+        }
+    }
+    if (!statusText.empty()) {
+        const Rect band{0, h * 0.5f - 50, w, 100};
+        Quad({band.x, band.y, 0}, {band.xMax(), band.y, 0}, {band.xMax(), band.yMax(), 0},
+             {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.55f));
+        Text(statusText, band, 56, TextAnchor::MiddleCenter, Color::White());
+    }
+    FlushSprites(ortho);
+}
+
+void GlRenderer::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
+                      const Color& color, Vec2 uvMin, Vec2 uvMax) {
+    const Vec4 col = ToVec4(color);
+    if (uvMin.x < 0) {
+        const Vec2 solid{kSolidUv, kSolidUv};
+        sprites_.insert(sprites_.end(), {{a, solid, col},
+                                         {b, solid, col},
+                                         {c, solid, col},
+                                         {a, solid, col},
+                                         {c, solid, col},
+                                         {d, solid, col}});
+        return;
+    }
+    const Vec2 uvA{uvMin.x, uvMin.y}, uvB{uvMax.x, uvMin.y}, uvC{uvMax.x, uvMax.y},
+        uvD{uvMin.x, uvMax.y};
+    sprites_.insert(
+        sprites_.end(),
+        {{a, uvA, col}, {b, uvB, col}, {c, uvC, col}, {a, uvA, col}, {c, uvC, col}, {d, uvD, col}});
+}
+
+void GlRenderer::Text(std::string_view text, const Rect& rect, float size, TextAnchor anchor,
+                      const Color& color, const Mat4* toWorld) {
+    if (!font_ || text.empty() || color.a <= 0) return;
+    for (const GlyphQuad& q : font_->Layout(text, rect, size, anchor)) {
+        Vec3 a{q.min.x, q.min.y, 0}, b{q.max.x, q.min.y, 0}, c{q.max.x, q.max.y, 0},
+            d{q.min.x, q.max.y, 0};
+        if (toWorld != nullptr) {
+            a = Vec3(*toWorld * Vec4(a, 1));
+            b = Vec3(*toWorld * Vec4(b, 1));
+            c = Vec3(*toWorld * Vec4(c, 1));
+            d = Vec3(*toWorld * Vec4(d, 1));
+        }
+        Quad(a, b, c, d, color, q.uvMin, q.uvMax);
+        ++stats_.glyphs;
+    }
+}
+
+void GlRenderer::UploadAtlas() {
+    if (!font_ || !font_->atlasDirty()) return;
+    gl_->BindTexture(GL_TEXTURE_2D, atlasTexture_);
+    gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED,
+                       GL_UNSIGNED_BYTE, font_->atlas().data());
+    font_->MarkUploaded();
+}
+
+void GlRenderer::FlushSprites(const Mat4& mvp) {
+    if (sprites_.empty()) return;
+    const Functions& gl = *gl_;
+    UploadAtlas();
+    gl.UseProgram(spriteProgram_);
+    gl.UniformMatrix4fv(uSpriteMvp_, 1, GL_FALSE, &mvp[0][0]);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+    gl.Uniform1i(uSpriteTex_, 0);
+    gl.BindVertexArray(spriteVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const size_t bytes = sprites_.size() * sizeof(SpriteVertex);
+    if (bytes > spriteCapacity_) {
+        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr,
+                      GL_DYNAMIC_DRAW);
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites_.data());
+    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites_.size()));
+    ++stats_.drawCalls;
+    gl.BindVertexArray(0);
+    sprites_.clear();
+}
+
+bool GlRenderer::ReadFrame(RgbaImage& out) {
+    if (window_ == nullptr || !drawn_) return false;
+    const Functions& gl = *gl_;
+    window_->MakeCurrent();
+    RgbaImage img(width_, height_);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadBuffer(GL_BACK);
+    std::vector<uint8_t> rows(img.pixels.size());
+    gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(&rows[static_cast<size_t>(height_ - 1 - y) * stride], stride,
+                    &img.pixels[static_cast<size_t>(y) * stride]);
+    }
+    // The screen is opaque, whatever the drawable keeps in its alpha channel.
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    out = std::move(img);
+    return true;
+}
+
+}  // namespace engine::gl

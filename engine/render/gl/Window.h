@@ -1,0 +1,53 @@
+#pragma once
+// The SDL2 window with its OpenGL 3.3 core context. One per process; SDL is shut down with it.
+#include <memory>
+#include <string>
+
+#include "engine/render/gl/GlFunctions.h"
+
+struct SDL_Window;
+
+namespace engine::gl {
+
+struct WindowOptions {
+    std::string title = "Fanus Run";
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool resizable = true;
+    // Not shown on screen (tests, capture runs).
+    bool hidden = false;
+    bool vsync = true;
+};
+
+class Window {
+public:
+    // Null, with the reason in error, when no window or context can be made.
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Size of the drawable area in pixels.
+    int width() const;
+    int height() const;
+    const Functions& gl() const { return gl_; }
+    SDL_Window* sdlWindow() const { return window_; }
+    // The SDL video driver in use ("x11", "wayland", "offscreen"...).
+    std::string driver() const;
+    std::string rendererName() const;
+    void Present();
+    void MakeCurrent();
+
+private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    Functions gl_;
+};
+
+// Whether a desktop display is reachable (DISPLAY or WAYLAND_DISPLAY set); without one SDL can
+// still draw through its offscreen driver.
+bool HasDisplay();
+
+}  // namespace engine::gl

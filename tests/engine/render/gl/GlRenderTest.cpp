@@ -1,0 +1,348 @@
+// Drawing tests: they need an X display (CTest runs them under xvfb-run) or SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/input/sdl/SdlInput.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Overlay.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::gl {
+namespace {
+
+const Color kGrey{0.5f, 0.5f, 0.5f, 1};
+
+// One window for the whole program (opening SDL video per test is slow), closed before exit.
+class WindowEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        WindowOptions o;
+        o.title = "render test";
+        o.resizable = false;
+        o.vsync = false;
+        window = Window::Open(o, &error);
+        PinLoadedLibraries();
+    }
+    void TearDown() override { window.reset(); }
+    std::unique_ptr<Window> window;
+    std::string error;
+
+private:
+    // The GL and X libraries keep a few allocations for the life of the process, and the driver is
+    // unloaded when the window closes. Pinned, every library stays mapped until exit, so the leak
+    // check still sees their module names and lsan.supp can match them (an unloaded module shows
+    // as unknown and matches nothing).
+    static void PinLoadedLibraries() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                }
+                return 0;
+            },
+            nullptr);
+    }
+};
+WindowEnvironment* gWindows =
+    static_cast<WindowEnvironment*>(::testing::AddGlobalTestEnvironment(new WindowEnvironment));
+
+Window* SharedWindow() {
+    if (!gWindows->window) ADD_FAILURE() << gWindows->error;
+    return gWindows->window.get();
+}
+
+bool Near(const Color& a, const Color& b, float tol = 0.02f) {
+    return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol &&
+           std::fabs(a.b - b.b) <= tol;
+}
+
+std::string Str(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+class GlRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = SharedWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->width(), 540);
+        ASSERT_EQ(window->height(), 960);
+        renderer = &e.GetService<GlRenderer>();
+        std::string error;
+        ASSERT_TRUE(renderer->Attach(*window, &error)) << error;
+        auto& camObj = e.CreateObject("Main Camera");
+        camObj.tag = "MainCamera";
+        camera = &camObj.AddComponent<Camera>();
+        camera->backgroundColor = kGrey;
+        camObj.transform().SetPosition({0, 0, -5});
+    }
+    // Draws one frame and reads it back, top row first.
+    RgbaImage Frame() {
+        e.Step(1.0 / 60.0);
+        RgbaImage img;
+        EXPECT_TRUE(e.GetService<RenderWorld>().ReadFrame(img));
+        return img;
+    }
+    // Pixel at screen coordinates with y up.
+    static Color At(const RgbaImage& img, float x, float y) {
+        return img.At(static_cast<int>(x), img.height - 1 - static_cast<int>(y));
+    }
+    MeshRenderer& Cube(Color c) {
+        auto& r = e.CreateObject("Cube").AddComponent<MeshRenderer>();
+        r.mesh = PrimitiveType::Cube;
+        r.material.color = c;
+        return r;
+    }
+    RectTransform& UiChild(Transform& canvas, Rect r) {
+        auto& obj = e.CreateObject("Element", &canvas);
+        auto& rt = obj.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+        rt.sizeDelta = {r.width, r.height};
+        rt.SetAnchoredPosition({r.x, r.y});
+        return rt;
+    }
+
+    Engine e{EngineOptions{.consoleLog = false}};
+    Window* window = nullptr;
+    GlRenderer* renderer = nullptr;
+    Camera* camera = nullptr;
+};
+
+TEST_F(GlRenderTest, RedCubeAtTheCentreOverTheBackground) {
+    MeshRenderer& cube = Cube(Color::Red());
+    const RgbaImage img = Frame();
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+    const Vec3 centre = camera->WorldToScreenPoint(cube.transform().position());
+    EXPECT_NEAR(centre.x, 270.0f, 1e-3f);
+    EXPECT_NEAR(centre.y, 480.0f, 1e-3f);
+    const Color c = At(img, centre.x, centre.y);
+    EXPECT_GT(c.r, 0.3f) << Str(c);
+    EXPECT_LT(c.g, 0.05f) << Str(c);
+    EXPECT_LT(c.b, 0.05f) << Str(c);
+    for (Vec2 corner : {Vec2{2, 2}, Vec2{537, 957}, Vec2{2, 957}, Vec2{537, 2}}) {
+        EXPECT_TRUE(Near(At(img, corner.x, corner.y), kGrey)) << Str(At(img, corner.x, corner.y));
+    }
+    // The cube's projected edge: a unit cube at depth 4.5 to 5.5; just outside its front face the
+    // background shows again.
+    const Vec3 edge = camera->WorldToScreenPoint({0.5f, 0, -0.5f});
+    EXPECT_TRUE(Near(At(img, edge.x + 3, centre.y), kGrey));
+    EXPECT_FALSE(Near(At(img, edge.x - 3, centre.y), kGrey));
+
+    // An emissive face is brighter than the lit one; a hidden renderer leaves the background.
+    cube.material.emission = Color(0, 0, 1, 1);
+    EXPECT_GT(At(Frame(), centre.x, centre.y).b, 0.9f);
+    cube.SetEnabled(false);
+    EXPECT_TRUE(Near(At(Frame(), centre.x, centre.y), kGrey));
+}
+
+TEST_F(GlRenderTest, TransparentMaterialBlendsWithWhatIsBehind) {
+    MeshRenderer& glass = Cube(Color(0, 0, 1, 0.5f));
+    glass.material.transparent = true;
+    glass.material.emission = Color(0, 0, 0, 1);
+    e.GetService<RenderWorld>().light.ambient = Color(1, 1, 1, 1);
+    e.GetService<RenderWorld>().light.intensity = 0;
+    const Color c = At(Frame(), 270, 480);
+    EXPECT_TRUE(Near(c, Color(0.25f, 0.25f, 0.75f), 0.03f)) << Str(c);
+}
+
+TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
+    auto& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    auto& bar = UiChild(canvasObj.transform(), {100, 100, 200, 40});
+    auto& image = bar.sceneObject().AddComponent<Image>();
+    image.color = Color::Green();
+    image.type = ImageType::Filled;
+    image.fillAmount = 0.25f;  // from the left: x 100 to 150
+    auto& labelRt = UiChild(canvasObj.transform(), {300, 700, 200, 80});
+    auto& label = labelRt.sceneObject().AddComponent<Label>();
+    label.text = "HIH";
+    label.fontSize = 60;
+    label.alignment = TextAnchor::MiddleCenter;
+    label.color = Color::White();
+
+    const RgbaImage img = Frame();
+    EXPECT_TRUE(Near(At(img, 110, 120), Color::Green()));
+    EXPECT_TRUE(Near(At(img, 145, 135), Color::Green()));
+    EXPECT_TRUE(Near(At(img, 160, 120), kGrey));
+    EXPECT_TRUE(Near(At(img, 110, 95), kGrey));
+
+    // The label's white pixels all fall inside its rectangle, and there are some.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            const Color c = img.At(x, y);
+            if (c.r < 0.9f || c.g < 0.9f || c.b < 0.9f) continue;
+            const float sy = static_cast<float>(img.height - 1 - y);
+            const bool in = x >= 300 && x < 500 && sy >= 700 && sy < 780;
+            (in ? inside : outside)++;
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+class OverlayProbe : public Component {
+public:
+    void OnGUI() override { GUI::Label({10, 10, 300, 40}, "FPS 60", GUIStyle{.fontSize = 30}); }
+};
+
+TEST_F(GlRenderTest, OverlayLabelsSitFromTheTopLeftOverTheScene) {
+    auto& wall = Cube(Color::Black());
+    wall.transform().SetLocalScale({20, 20, 1});
+    e.CreateObject("Probe").AddComponent<OverlayProbe>();
+    const RgbaImage img = Frame();
+    int lit = 0;
+    for (int y = 10; y < 50; ++y) {
+        for (int x = 10; x < 310; ++x) lit += img.At(x, y).r > 0.9f ? 1 : 0;
+    }
+    EXPECT_GT(lit, 50);
+    // Nothing drawn at the same place measured from the bottom.
+    for (int y = img.height - 50; y < img.height - 10; ++y) {
+        for (int x = 10; x < 310; ++x) ASSERT_LT(img.At(x, y).r, 0.9f);
+    }
+}
+
+TEST_F(GlRenderTest, ScreenshotFileEqualsTheFrameReadBack) {
+    Cube(Color(0.2f, 0.6f, 0.9f, 1)).transform().SetRotation(math::Euler(20, 30, 0));
+    renderer->statusText = "Paused";
+    const RgbaImage frame = Frame();
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("fanus_shot_" + std::to_string(::getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(WritePng(path.string(), frame, &error)) << error;
+    RgbaImage file;
+    ASSERT_TRUE(ReadPng(path.string(), file, &error)) << error;
+    std::filesystem::remove(path);
+    EXPECT_EQ(file.width, 540);
+    EXPECT_EQ(file.height, 960);
+    EXPECT_TRUE(file == frame);
+}
+
+// The SDL input backend, fed with the events SDL would deliver to the shared window.
+class SdlInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = SharedWindow();
+        ASSERT_NE(window, nullptr);
+        input = std::make_unique<SdlInput>(e, window->sdlWindow());
+    }
+    static SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event ev{};
+        ev.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            ev.motion.x = x;
+            ev.motion.y = y;
+        } else {
+            ev.button.button = button;
+            ev.button.x = x;
+            ev.button.y = y;
+        }
+        return ev;
+    }
+    static SDL_Event Touch(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.fingerId = id;
+        ev.tfinger.x = x;
+        ev.tfinger.y = y;
+        return ev;
+    }
+    static SDL_Event Key(SDL_Keycode key, Uint8 repeat = 0) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = key;
+        ev.key.repeat = repeat;
+        return ev;
+    }
+    std::vector<TouchEvent> Poll() {
+        std::vector<TouchEvent> out;
+        input->Poll(out);
+        return out;
+    }
+
+    Engine e{EngineOptions{.consoleLog = false}};
+    Window* window = nullptr;
+    std::unique_ptr<SdlInput> input;
+};
+
+TEST_F(SdlInputTest, LeftMouseButtonIsFingerZeroWithYUp) {
+    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEMOTION, 5, 5)));  // hovering is no touch
+    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
+    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 0)));
+    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEMOTION, 120, 959)));
+    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 130, 480)));
+    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 130, 480)));
+    const auto events = Poll();
+    ASSERT_EQ(events.size(), 3u);
+    const TouchEvent::Kind kinds[] = {TouchEvent::Kind::Down, TouchEvent::Kind::Move,
+                                      TouchEvent::Kind::Up};
+    const Vec2 at[] = {{100, 959}, {120, 0}, {130, 479}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, kinds[i]) << i;
+        EXPECT_EQ(events[i].id, 0) << i;
+        EXPECT_FLOAT_EQ(events[i].position.x, at[i].x) << i;
+        EXPECT_FLOAT_EQ(events[i].position.y, at[i].y) << i;
+    }
+    EXPECT_TRUE(Poll().empty());
+}
+
+TEST_F(SdlInputTest, TouchFingersTakeTheLowestFreeIndex) {
+    input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));  // the mouse holds finger 0
+    input->Handle(Touch(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+    input->Handle(Touch(SDL_FINGERDOWN, 12, 0.1f, 0.1f));
+    input->Handle(Touch(SDL_FINGERUP, 77, 0.5f, 0.25f));
+    input->Handle(Touch(SDL_FINGERDOWN, 5, 0.2f, 0.2f));  // takes the index 77 left
+    EXPECT_FALSE(input->Handle(Touch(SDL_FINGERMOTION, 999, 0.3f, 0.3f)));  // never went down
+    const auto events = Poll();
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[1].id, 1);
+    EXPECT_FLOAT_EQ(events[1].position.x, 270.0f);
+    EXPECT_FLOAT_EQ(events[1].position.y, 959.0f - 240.0f);
+    EXPECT_EQ(events[2].id, 2);
+    EXPECT_EQ(events[3].kind, TouchEvent::Kind::Up);
+    EXPECT_EQ(events[3].id, 1);
+    EXPECT_EQ(events[4].id, 1);
+}
+
+TEST_F(SdlInputTest, EscapeTogglesThePauseAndF12AsksForOneScreenshot) {
+    e.time.timeScale = 0.5f;
+    EXPECT_TRUE(input->Handle(Key(SDLK_ESCAPE)));
+    EXPECT_TRUE(input->paused());
+    EXPECT_EQ(e.time.timeScale, 0.0f);
+    EXPECT_FALSE(input->Handle(Key(SDLK_ESCAPE, 1)));  // key repeat is ignored
+    EXPECT_TRUE(input->Handle(Key(SDLK_ESCAPE)));
+    EXPECT_FALSE(input->paused());
+    EXPECT_EQ(e.time.timeScale, 0.5f);
+
+    EXPECT_FALSE(input->TakeScreenshotRequest());
+    EXPECT_TRUE(input->Handle(Key(SDLK_F12)));
+    EXPECT_TRUE(input->TakeScreenshotRequest());
+    EXPECT_FALSE(input->TakeScreenshotRequest());
+}
+
+// Run on its own by CTest in sanitizer builds, which expects the leak check to report it: the
+// suppressions for the driver must not hide a leak of ours.
+TEST(LeakCanary, DISABLED_LeaksOneBlock) {
+    auto* leaked = new std::vector<int>(4, 7);
+    leaked = nullptr;
+    EXPECT_EQ(leaked, nullptr);
+}
+
+}  // namespace
+}  // namespace engine::gl
