@@ -2,7 +2,6 @@
 // next-level button and the debug panel's jump.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/Boot.h"
@@ -16,6 +15,7 @@
 #include "template/controllers/LevelController.h"
 #include "template/managers/GameManager.h"
 #include "template/managers/LevelManager.h"
+#include "tests/game/TempSave.h"
 
 namespace {
 
@@ -23,21 +23,15 @@ using TamselTemplate::Controllers::GameController;
 using TamselTemplate::Managers::GameManager;
 using TamselTemplate::Managers::LevelManager;
 
-std::string TempSave(const std::string& name) {
-    auto path = std::filesystem::path(::testing::TempDir()) / (name + ".db");
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-    return path.string();
-}
-
 struct GameScene : ::testing::Test {
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     engine::RecordingSink& log = e.log.AddSink<engine::RecordingSink>();
-    std::string save = TempSave("game_scene");
+    gametest::TempSave save{"game_scene"};
 
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(
-            fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save}, error))
+        ASSERT_TRUE(fanus::app::Boot(
+            e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save.path()}, error))
             << error;
     }
     void Seconds(double t) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Commands.h"
 #include "app/Sim.h"
+#include "tests/game/TempSave.h"
 
 namespace {
 
@@ -14,12 +14,7 @@ using fanus::app::FormatTotals;
 using fanus::app::SimOptions;
 using fanus::app::SimResult;
 using fanus::app::Simulate;
-
-std::string TempSave(const std::string& name) {
-    auto path = std::filesystem::path(::testing::TempDir()) / (name + ".db");
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-    return path.string();
-}
+using gametest::TempSave;
 
 SimOptions Options(const std::string& save, int levels) {
     SimOptions o;
@@ -37,20 +32,21 @@ std::vector<std::string> Lines(const SimResult& r) {
 }
 
 TEST(Sim, TwoRunsAgainstOneStoreContinueFromItsLevelAndWallet) {
-    const std::string save = TempSave("sim_continue");
-    SimResult first = Simulate(Options(save, 2));
+    TempSave save("sim_continue");
+    SimResult first = Simulate(Options(save.path(), 2));
     ASSERT_TRUE(first.ok()) << first.error;
     EXPECT_EQ(Lines(first), (std::vector<std::string>{"level 0 \"Level 1\" won, wallet 100",
                                                       "level 1 \"Level 2\" won, wallet 250"}));
     EXPECT_EQ(FormatTotals(first).substr(0, 36), "2 levels: 2 won, 0 lost; wallet 250;");
 
-    SimResult second = Simulate(Options(save, 1));
+    SimResult second = Simulate(Options(save.path(), 1));
     ASSERT_TRUE(second.ok()) << second.error;
     EXPECT_EQ(Lines(second), (std::vector<std::string>{"level 2 \"Level 3\" won, wallet 450"}));
 }
 
 TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
-    SimOptions o = Options(TempSave("sim_lose"), 2);
+    TempSave save("sim_lose");
+    SimOptions o = Options(save.path(), 2);
     o.lose = true;
     SimResult r = Simulate(o);
     ASSERT_TRUE(r.ok()) << r.error;
@@ -60,8 +56,9 @@ TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
 }
 
 TEST(Sim, ASeedRepeatsTheRandomLevelsPastTheEnd) {
-    auto run = [](const std::string& save, uint64_t seed) {
-        SimOptions o = Options(TempSave(save), 8);
+    auto run = [](const std::string& name, uint64_t seed) {
+        TempSave save(name);
+        SimOptions o = Options(save.path(), 8);
         o.seed = seed;
         SimResult r = Simulate(o);
         EXPECT_TRUE(r.ok()) << r.error;
@@ -76,7 +73,8 @@ TEST(Sim, ASeedRepeatsTheRandomLevelsPastTheEnd) {
 }
 
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
-    SimOptions o = Options(TempSave("sim_problem"), 1);
+    TempSave save("sim_problem");
+    SimOptions o = Options(save.path(), 1);
     o.dataDir = FANUS_SOURCE_DIR "/tests/game/no-such-folder";
     EXPECT_EQ(Simulate(o).error, "no data folder at '" + o.dataDir + "'");
 
