@@ -34,10 +34,10 @@ bool IsPunch(Kind k) {
 }
 
 Vec3 Xyz(const Vec4& v) {
-    return Vec3(v.x, v.y, v.z);
+    return {v.x, v.y, v.z};
 }
 Vec4 W0(const Vec3& v) {
-    return Vec4(v, 0.0f);
+    return {v, 0.0f};
 }
 
 // Keeps the sign: -450 -> -90, 450 -> 90.
@@ -427,9 +427,9 @@ Vec4 TweenManager::Read(const TweenData& t) const {
         case Kind::PunchPosition:
             return W0(tr.localPosition());
         case Kind::PositionAxis:
-            return Vec4(tr.position()[t.axis], 0.0f, 0.0f, 0.0f);
+            return {tr.position()[t.axis], 0.0f, 0.0f, 0.0f};
         case Kind::LocalPositionAxis:
-            return Vec4(tr.localPosition()[t.axis], 0.0f, 0.0f, 0.0f);
+            return {tr.localPosition()[t.axis], 0.0f, 0.0f, 0.0f};
         case Kind::Scale:
         case Kind::PunchScale:
             return W0(tr.localScale());
@@ -526,8 +526,7 @@ void TweenManager::ReportCallbackFailure(const TweenData& t, const char* method,
 void TweenManager::Compact() {
     compactDue_ = false;
     size_t w = 0;
-    for (size_t r = 0; r < active_.size(); ++r) {
-        TweenData* t = active_[r];
+    for (TweenData* t : active_) {
         if (t->killed) {
             Release(*t);
         } else {
