@@ -111,6 +111,14 @@ void BM_LoadScene1000Cached(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene1000Cached)->Unit(benchmark::kMillisecond);
 
+// The JSON parse alone of the same file (about 300 KB), the larger part of a cold load.
+void BM_ParseScene1000(benchmark::State& state) {
+    const std::string text = SceneText(1000);
+    for (auto _ : state) benchmark::DoNotOptimize(engine::Json::parse(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseScene1000)->Unit(benchmark::kMillisecond);
+
 // Copies are destroyed, untimed, every batch so that the engine stays small.
 template <class MakeCopy>
 void CopyLoop(benchmark::State& state, engine::Engine& e, MakeCopy make) {

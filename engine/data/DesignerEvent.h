@@ -113,7 +113,12 @@ struct FieldTraits<DesignerEvent<A...>> {
         if (ok) v.persistent = std::move(next);
     }
     static void Remap(DesignerEvent<A...>& v, const Remapper& m) {
-        for (auto& l : v.persistent) m.Apply(l.target);
+        for (auto& l : v.persistent) {
+            m.Apply(l.target);
+            if (l.argument) {
+                if (auto* r = std::get_if<Ref<SceneObject>>(&*l.argument)) m.Apply(*r);
+            }
+        }
     }
 };
 

@@ -114,4 +114,38 @@ TEST_F(InstantiateTest, LiveCopiesRepointInnerReferencesAndKeepOuterOnes) {
     EXPECT_EQ(viaComponent->transform().position(), engine::Vec3(0, 5, 0));
 }
 
+TEST_F(InstantiateTest, CopiedListenersAimAtTheCopyInsideAndKeepTargetsOutside) {
+    // The relay's listeners name an inner target (with the inner target as fixed argument) and an
+    // outer one; a copy's inner listener must call into the copy, not the original.
+    File("templates/relay.json", R"({"id": "root", "name": "Relay", "components": [
+        {"type": "Relay", "onPlain": [
+          {"target": {"ref": "inner"}, "component": "Target", "method": "Pick",
+           "argument": {"ref": "inner"}}]}],
+      "children": [{"id": "inner", "name": "Inner", "components": [{"type": "Target"}]}]})");
+    auto& outside = e.CreateObject("Outside");
+    auto& outerTarget = outside.AddComponent<Target>();
+    engine::SceneObject* original =
+        engine::Instantiate(engine::Template::Load("templates/relay.json"));
+    ASSERT_NE(original, nullptr);
+    auto& relay = *original->GetComponent<datatest::Relay>();
+    relay.onPlain.persistent.push_back(
+        {engine::Ref<engine::SceneObject>(&outside), "Target", "Hit", std::nullopt});
+
+    for (engine::SceneObject* copy :
+         {engine::Instantiate(*original),
+          engine::Instantiate(engine::Template::Load("templates/relay.json"))}) {
+        ASSERT_NE(copy, nullptr);
+        auto* innerCopy = copy->transform().Find("Inner")->sceneObject().GetComponent<Target>();
+        copy->GetComponent<datatest::Relay>()->onPlain.Invoke();
+        EXPECT_EQ(innerCopy->calls, std::vector<std::string>{"Pick Inner"});
+        const auto& l = copy->GetComponent<datatest::Relay>()->onPlain.persistent[0];
+        EXPECT_EQ(l.target.Get(), &innerCopy->sceneObject());
+        EXPECT_EQ(std::get<engine::Ref<engine::SceneObject>>(*l.argument).Get(),
+                  &innerCopy->sceneObject());
+    }
+    auto* innerOriginal = original->transform().Find("Inner")->sceneObject().GetComponent<Target>();
+    EXPECT_TRUE(innerOriginal->calls.empty());
+    EXPECT_EQ(outerTarget.calls, std::vector<std::string>{"Hit"});  // from the live copy only
+}
+
 }  // namespace
