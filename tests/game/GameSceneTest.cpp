@@ -80,7 +80,7 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_FALSE(Shown("InGameUI/InGameView"));
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     EXPECT_EQ(Text("LevelStartUI/LevelStartView/LevelLabel"), "LEVEL 1");
-    EXPECT_EQ(Text("WalletLabel"), "0");
+    EXPECT_EQ(Text("WalletLabel"), "$0");
     EXPECT_EQ(Text("DebugPanel/LevelField"), "0");
     EXPECT_FLOAT_EQ(At("LoadingScreen/Background").GetComponent<engine::Image>()->color.a, 0.0f);
     for (const char* panel : {"Curtain/LeftCurtain", "Curtain/RightCurtain"})
@@ -101,6 +101,8 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView/FailPanel"));
     EXPECT_FALSE(Shown("InGameUI/InGameView"));
     EXPECT_FALSE(Shown("TutorialUI/TutorialView"));
+    gc->EarnMoney(120);
+    EXPECT_EQ(Text("WalletLabel"), "$120");
     TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     EXPECT_EQ(gc->Level, 1);
