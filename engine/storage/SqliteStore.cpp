@@ -86,9 +86,10 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
         sqlite3_free(msg);
         return false;
     }
-    // A readable header is not enough: check the pages and the table's shape.
+    // A readable header is not enough: check the pages, the key index against the table (a
+    // broken index hides saved keys and refuses every write) and the table's shape.
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         return false;
     }
