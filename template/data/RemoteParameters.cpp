@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine/core/Application.h"
 #include "template/controllers/GameController.h"
 
@@ -65,7 +67,10 @@ bool FromValue(const json& j, int& out) {
 }
 bool FromValue(const json& j, float& out) {
     if (!j.is_number()) return false;
-    out = j.get<float>();
+    // A number beyond float range would become infinity, which the text form cannot hold.
+    const auto v = j.get<float>();
+    if (!std::isfinite(v)) return false;
+    out = v;
     return true;
 }
 bool FromValue(const json& j, engine::Vec3& out) {
@@ -75,8 +80,7 @@ bool FromValue(const json& j, engine::Vec3& out) {
     for (int i = 0; i < 3; ++i) {
         auto it = j.find(axes[i]);
         if (it == j.end()) continue;
-        if (!it->is_number()) return false;
-        v[i] = it->get<float>();
+        if (!FromValue(*it, v[i])) return false;
     }
     out = v;
     return true;

@@ -55,6 +55,9 @@ TEST(RemoteParameters, PartialImportAndBadInput) {
           Bad{"[1, 2]", "tuning text is not a JSON object"},
           Bad{R"({"repeat_level_start": "two"})", "\"repeat_level_start\" should be an integer"},
           Bad{R"({"repeat_level_start": 1e12})", "\"repeat_level_start\" should be an integer"},
+          Bad{R"({"sensitivity": 1e39})", "\"sensitivity\" should be a number"},
+          Bad{R"({"coinRejectedForce": {"y": -1e39}})",
+              "\"coinRejectedForce\" should be an object with numbers x, y, z"},
           Bad{R"({"coinRejectedForce": {"x": true}})",
               "\"coinRejectedForce\" should be an object with numbers x, y, z"}}) {
         std::string error;
