@@ -1,20 +1,287 @@
-#include <cstdio>
+// fanus play: the game scene in a portrait window, driven by real time, with the mouse or a touch
+// screen as the finger. Without a display the same scene is played headless by fanus sim.
+#include <SDL.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Boot.h"
 #include "app/Commands.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/sdl/SdlAudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/input/TouchInputSystem.h"
+#include "engine/input/sdl/SdlInput.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Window.h"
+#include "engine/storage/SqliteStore.h"
 
 namespace fanus::app {
+namespace {
 
-int RunDemo(float seconds);
+struct PlayOptions {
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    int frames = 0;  // 0: until the window is closed
+    std::string screenshot;
+    std::string dataDir = "data";
+    std::string savePath;
+    std::string seed;
+};
 
-int RunPlay(const std::vector<std::string>& args) {
-    for (const auto& a : args) {
-        if (a == "--help") {
-            std::printf("usage: fanus play\n  runs the game (for now a headless demo scene)\n");
+// Longest frame step taken from real time: a stall (a dragged window, a breakpoint) must not
+// throw the game a second's worth of motion in one frame.
+constexpr double kMaxFrameSeconds = 0.1;
+// Frames of a --frames run advance by this fixed step, so a capture is the same on every run.
+constexpr double kCaptureStep = 1.0 / 60.0;
+constexpr int kDefaultFrameRate = 60;
+
+void PrintPlayHelp() {
+    std::printf(
+        "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
+        "                  [--data DIR] [--save PATH] [--seed S]\n"
+        "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
+        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot.\n"
+        "  --size WxH         the window's size in pixels\n"
+        "  --fullscreen       fill the screen\n"
+        "  --frames N         run N frames of 1/60 s and quit\n"
+        "  --screenshot FILE  write the last frame as a PNG file\n"
+        "  --data DIR         the data folder (default: data)\n"
+        "  --save PATH        the save store (default: save.db in the user data folder)\n"
+        "  --seed S           the random generator's seed\n"
+        "  With no display the scene is played headless by 'fanus sim'.\n");
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const std::string_view s(text);
+    return ParseNumber(s.substr(0, x), w) && ParseNumber(s.substr(x + 1), h) && w > 0 && h > 0 &&
+           w <= 16384 && h <= 16384;
+}
+
+// 0 to go on, else the exit code (2 for a bad command line, 0 after --help).
+int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& done) {
+    done = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "play: %s needs %s\n", a.c_str(), what);
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        const std::string* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            PrintPlayHelp();
+            done = true;
             return 0;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--size") {
+            if ((v = value("a size WxH")) == nullptr) return 2;
+            if (!ParseSize(*v, o.width, o.height)) {
+                std::fprintf(stderr, "play: --size needs WIDTHxHEIGHT in pixels, got '%s'\n",
+                             v->c_str());
+                return 2;
+            }
+        } else if (a == "--frames") {
+            if ((v = value("a count")) == nullptr) return 2;
+            if (!ParseNumber(std::string_view(*v), o.frames) || o.frames < 1) {
+                std::fprintf(stderr, "play: --frames needs a count of 1 or more, got '%s'\n",
+                             v->c_str());
+                return 2;
+            }
+        } else if (a == "--screenshot") {
+            if ((v = value("a file")) == nullptr) return 2;
+            o.screenshot = *v;
+        } else if (a == "--data") {
+            if ((v = value("a folder")) == nullptr) return 2;
+            o.dataDir = *v;
+        } else if (a == "--save") {
+            if ((v = value("a path")) == nullptr) return 2;
+            o.savePath = *v;
+        } else if (a == "--seed") {
+            if ((v = value("a number")) == nullptr) return 2;
+            uint64_t seed = 0;
+            if (!ParseNumber(std::string_view(*v), seed)) {
+                std::fprintf(stderr, "play: --seed needs an unsigned number, got '%s'\n",
+                             v->c_str());
+                return 2;
+            }
+            o.seed = *v;
+        } else {
+            std::fprintf(stderr, "play: unknown option '%s'\n", a.c_str());
+            return 2;
         }
     }
-    std::printf("fanus play: no window yet; running the headless demo scene\n");
-    return RunDemo(4.0f);
+    if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
+    done = false;
+    return 0;
+}
+
+// The options fanus sim shares with play.
+std::vector<std::string> SimArgs(const PlayOptions& o) {
+    std::vector<std::string> args{"--data", o.dataDir};
+    if (!o.savePath.empty()) args.insert(args.end(), {"--save", o.savePath});
+    if (!o.seed.empty()) args.insert(args.end(), {"--seed", o.seed});
+    return args;
+}
+
+bool SaveFrame(engine::Engine& e, const std::string& path) {
+    engine::RgbaImage frame;
+    if (!e.GetService<engine::RenderWorld>().ReadFrame(frame)) {
+        engine::Log::Error("screenshot: no frame was drawn");
+        return false;
+    }
+    std::string error;
+    if (!engine::WritePng(path, frame, &error)) {
+        engine::Log::Error("screenshot: {}", error);
+        return false;
+    }
+    engine::Log::Info("screenshot: {} ({}x{})", path, frame.width, frame.height);
+    return true;
+}
+
+// A fresh name in the user data folder for an F12 screenshot.
+std::string ScreenshotPath() {
+    namespace fs = std::filesystem;
+    const fs::path dir = engine::UserDataFolder() / "screenshots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path p = dir / (std::string("fanus-") + stamp + ".png");
+    for (int n = 2; fs::exists(p, ec); ++n) {
+        p = dir / (std::string("fanus-") + stamp + "-" + std::to_string(n) + ".png");
+    }
+    return p.string();
+}
+
+int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> window) {
+    engine::EngineOptions eo;
+    if (!o.seed.empty()) ParseNumber(std::string_view(o.seed), eo.seed);
+    engine::Engine e{eo};
+    // Real time drives the frames of an open-ended run; a counted run keeps the fixed step.
+    if (o.frames == 0) e.SetClock(std::make_unique<engine::SteadyClock>());
+
+    auto& renderer = e.GetService<engine::gl::GlRenderer>();
+    std::string error;
+    if (!renderer.Attach(*window, &error)) {
+        std::fprintf(stderr, "play: cannot draw: %s\n", error.c_str());
+        return 1;
+    }
+    engine::Log::Info("window {}x{} on {} ({})", window->width(), window->height(),
+                      window->driver(), window->rendererName());
+    auto input = std::make_unique<engine::SdlInput>(e, window->sdlWindow());
+    engine::SdlInput& keys = *input;
+    e.GetService<engine::TouchInputSystem>().SetBackend(std::move(input));
+    std::string audioProblem;
+    if (auto audio = engine::SdlAudioOutput::Open(&audioProblem)) {
+        e.GetService<engine::AudioSystem>().SetOutput(std::move(audio));
+    } else {
+        engine::Log::Info("audio: {}; the game runs silent", audioProblem);
+    }
+
+    BootOptions boot{.dataDir = o.dataDir, .savePath = o.savePath};
+    if (!Boot(e, boot, error)) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 1;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    int frame = 0;
+    bool quit = false;
+    while (!quit && !engine::Application::quitRequested()) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev) != 0) {
+            if (ev.type == SDL_QUIT) quit = true;
+            keys.Handle(ev);
+        }
+        if (quit) break;
+        const auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (o.frames > 0) dt = kCaptureStep;
+        dt = std::min(dt, kMaxFrameSeconds);
+
+        renderer.statusText = keys.paused() ? "Paused" : "";
+        e.Step(dt);
+        ++frame;
+        if (keys.TakeScreenshotRequest()) SaveFrame(e, ScreenshotPath());
+        const bool last_frame = o.frames > 0 && frame >= o.frames;
+        if (last_frame && !o.screenshot.empty() && !SaveFrame(e, o.screenshot)) return 1;
+        window->Present();
+        if (last_frame) break;
+
+        // Pace to the target frame rate; a blocking swap (vsync) usually does it already.
+        if (o.frames == 0) {
+            const int fps = engine::Application::targetFrameRate() > 0
+                                ? engine::Application::targetFrameRate()
+                                : kDefaultFrameRate;
+            const auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(1.0 / fps));
+            const auto left = std::chrono::duration<double, std::milli>(due - Clock::now());
+            if (left.count() > 1.0) SDL_Delay(static_cast<Uint32>(left.count()));
+        }
+    }
+    renderer.Detach();
+    return 0;
+}
+
+}  // namespace
+
+int RunPlay(const std::vector<std::string>& args) {
+    PlayOptions o;
+    bool done = false;
+    if (int code = ParseOptions(args, o, done); code != 0 || done) return code;
+
+    const bool display = engine::gl::HasDisplay();
+    if (!display && o.screenshot.empty()) {
+        std::printf(
+            "fanus play: no display (DISPLAY is not set); playing headless with fanus sim\n");
+        return RunSim(SimArgs(o));
+    }
+    // A capture needs no screen: SDL draws it through its offscreen driver.
+    if (!display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+
+    engine::gl::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.vsync = o.frames == 0;
+    std::string error;
+    auto window = engine::gl::Window::Open(wo, &error);
+    if (!window) {
+        if (!o.screenshot.empty()) {
+            std::fprintf(stderr, "play: %s; no screenshot can be taken\n", error.c_str());
+            return 1;
+        }
+        std::printf("fanus play: no window (%s); playing headless with fanus sim\n", error.c_str());
+        return RunSim(SimArgs(o));
+    }
+    return PlayInWindow(o, std::move(window));
 }
 
 }  // namespace fanus::app
