@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
+#include "engine/storage/SqliteStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/DummyPlayerController.h"
 #include "template/controllers/GameController.h"
@@ -75,7 +76,11 @@ SimResult Simulate(const SimOptions& options) {
     SimResult result;
     engine::Engine e{
         engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = options.seed}};
-    BootOptions boot{.dataDir = options.dataDir, .savePath = options.savePath};
+    // Autoplay keeps out of the player's own save unless told otherwise.
+    const std::string save = options.savePath.empty()
+                                 ? (engine::UserDataFolder() / "sim.db").string()
+                                 : options.savePath;
+    BootOptions boot{.dataDir = options.dataDir, .savePath = save};
     if (!Boot(e, boot, result.error)) return result;
 
     engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
@@ -166,7 +171,7 @@ void PrintSimHelp() {
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
         "  starts with a touch, is won after a short run (lost with --lose) and goes on with the\n"
         "  win screen's next-level button (the fail screen's retry button with --lose).\n"
-        "  --save PATH  the save store (default: save.db in the user data folder); two runs\n"
+        "  --save PATH  the save store (default: sim.db in the user data folder); two runs\n"
         "               against the same store continue from its level and wallet\n"
         "  --seed S     the random generator's seed\n"
         "  --data DIR   the data folder (default: data)\n");

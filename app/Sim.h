@@ -11,7 +11,7 @@ struct SimOptions {
     int levels = 3;
     bool lose = false;
     std::string dataDir = "data";
-    std::string savePath;  // empty: the user data folder's save
+    std::string savePath;  // empty: sim.db in the user data folder, apart from the game's save
     uint64_t seed = 0x5eed;
     double dt = 1.0 / 60.0;
     // Game time between the start of a level and its win or loss.
