@@ -61,6 +61,10 @@ bool Approximately(float a, float b) {
 }
 
 int RoundToInt(float v) {
+    // Beyond the int range the nearest int is its end; NaN has none and gives 0.
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
     double f = std::floor(static_cast<double>(v));
     double diff = static_cast<double>(v) - f;
     if (diff > 0.5) return static_cast<int>(f + 1);

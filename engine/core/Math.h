@@ -62,7 +62,8 @@ float InverseLerp(float a, float b, float v);
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance);
 bool Approximately(float a, float b);
-// Round half to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -1.5 -> -2.
+// Round half to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -1.5 -> -2. Saturates at the int range;
+// NaN gives 0.
 int RoundToInt(float v);
 float Sign(float v);  // sign(0) = +1
 float Repeat(float t, float length);

@@ -231,9 +231,10 @@ Tween ToInt(const Object& target, std::function<int()> get, std::function<void(i
             float duration) {
     TweenData& t =
         Make(Kind::Int, target, duration, Vec4(static_cast<float>(end), 0.0f, 0.0f, 0.0f));
-    t.get = [g = std::move(get)] { return Vec4(static_cast<float>(g()), 0.0f, 0.0f, 0.0f); };
+    t.intEnd = end;
+    t.get = [g = std::move(get)] { return EncodeInt(g()); };
     // The manager hands over whole numbers already.
-    t.set = [s = std::move(set)](const Vec4& v) { s(static_cast<int>(v.x)); };
+    t.set = [s = std::move(set)](const Vec4& v) { s(DecodeInt(v)); };
     return Tween::Of(t);
 }
 

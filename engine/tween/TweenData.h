@@ -36,6 +36,18 @@ enum class Kind : uint8_t {
 
 using EaseFunction = std::function<float(float)>;
 
+// Whole numbers pass through the value channel exactly: x holds the value as a float for the
+// easing arithmetic, y and z its high and low 16 bits.
+inline Vec4 EncodeInt(int v) {
+    return {static_cast<float>(v), static_cast<float>(v >> 16), static_cast<float>(v & 0xFFFF),
+            0.0f};
+}
+inline int DecodeInt(const Vec4& v) {
+    auto hi = static_cast<uint32_t>(static_cast<int>(v.y));
+    auto lo = static_cast<uint32_t>(static_cast<int>(v.z));
+    return static_cast<int>((hi << 16) | (lo & 0xFFFFu));
+}
+
 struct TweenData {
     uint32_t generation = 0;
     uint32_t slotIndex = 0;
@@ -64,6 +76,8 @@ struct TweenData {
     Vec4 end{0.0f};
     Vec4 change{0.0f};
     Vec4 extra{0.0f};  // rotation start quaternion of "local axis add"
+    int intStart = 0;  // integer tweens: the exact ends, beyond float precision
+    int intEnd = 0;
     std::function<Vec4()> get;
     std::function<void(const Vec4&)> set;
     std::function<void()> onUpdate;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 #include "engine/core/Engine.h"
@@ -52,6 +53,20 @@ float ShortWay(float from, float to) {
 }
 
 // Offset of punch target i of n (the last is 0), as a factor of the punch vector.
+int SaturatedAdd(int a, int b) {
+    int64_t sum = int64_t{a} + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+// The floats the easing works on, from the exact ends.
+void SetIntEnds(TweenData& t, int start, int end) {
+    t.intStart = start;
+    t.intEnd = end;
+    t.start = Vec4(static_cast<float>(start), 0.0f, 0.0f, 0.0f);
+    t.end = Vec4(static_cast<float>(end), 0.0f, 0.0f, 0.0f);
+    t.change = t.end - t.start;
+}
+
 float PunchFactor(int i, int n, float elasticity) {
     if (i == 0) return 1.0f;
     if (i >= n - 1) return 0.0f;
@@ -189,14 +204,20 @@ void TweenManager::ApplyFrom(TweenData& t) {
     if (t.kind == Kind::Call || t.kind == Kind::Jump || t.kind == Kind::LocalJump ||
         t.kind == Kind::LocalAxisAdd || IsPunch(t.kind))
         return;
+    if (t.kind == Kind::Int) {
+        int current = DecodeInt(Read(t));
+        SetIntEnds(t, t.relative ? SaturatedAdd(current, t.intEnd) : t.intEnd, current);
+        t.relative = false;
+        t.startGiven = true;
+        Write(t, EncodeInt(t.intStart));
+        return;
+    }
     Vec4 current = Read(t);
     t.start = t.relative ? current + t.end : t.end;
     t.end = current;
     t.relative = false;
     t.startGiven = true;
-    Vec4 shown = t.start;
-    if (t.kind == Kind::Int) shown.x = static_cast<float>(math::RoundToInt(shown.x));
-    Write(t, shown);
+    Write(t, t.start);
 }
 
 void TweenManager::OnTweens() {
@@ -298,6 +319,12 @@ void TweenManager::Startup(TweenData& t) {
             t.extra = Vec4(q.x, q.y, q.z, q.w);
             return;
         }
+        case Kind::Int: {
+            if (t.startGiven) return;
+            int start = DecodeInt(Read(t));
+            SetIntEnds(t, start, t.relative ? SaturatedAdd(start, t.intEnd) : t.intEnd);
+            return;
+        }
         default:
             break;
     }
@@ -318,6 +345,11 @@ void TweenManager::NextLoop(TweenData& t) {
         case Kind::LocalRotation:
             t.start += t.change;
             return;
+        case Kind::Int: {
+            int step = SaturatedAdd(t.intEnd, -t.intStart);
+            SetIntEnds(t, t.intEnd, SaturatedAdd(t.intEnd, step));
+            return;
+        }
         case Kind::LocalAxisAdd: {
             Quat q = Quat(t.extra.w, t.extra.x, t.extra.y, t.extra.z) * math::Euler(Xyz(t.end));
             t.extra = Vec4(q.x, q.y, q.z, q.w);
@@ -405,8 +437,10 @@ void TweenManager::Apply(TweenData& t, float p, bool done) {
             return;
         }
         case Kind::Int: {
-            float v = exactEnd ? t.end.x : t.start.x + t.change.x * e;
-            Write(t, Vec4(static_cast<float>(math::RoundToInt(v)), 0.0f, 0.0f, 0.0f));
+            int v = exactEnd    ? t.intEnd
+                    : e == 0.0f ? t.intStart
+                                : math::RoundToInt(t.start.x + t.change.x * e);
+            Write(t, EncodeInt(v));
             return;
         }
         default:

@@ -15,8 +15,21 @@ TEST(Math, RoundHalfToEven) {
     struct Case {
         float in;
         int out;
-    } cases[] = {{0.5f, 0},   {1.5f, 2},    {2.5f, 2},    {-1.5f, -2}, {-0.5f, 0},
-                 {-2.5f, -2}, {2.4999f, 2}, {2.5001f, 3}, {-3.7f, -4}};
+    } cases[] = {{0.5f, 0},
+                 {1.5f, 2},
+                 {2.5f, 2},
+                 {-1.5f, -2},
+                 {-0.5f, 0},
+                 {-2.5f, -2},
+                 {2.4999f, 2},
+                 {2.5001f, 3},
+                 {-3.7f, -4},
+                 // Beyond the int range the result saturates; NaN gives 0.
+                 {3e9f, 2147483647},
+                 {2147483648.0f, 2147483647},
+                 {-2147483648.0f, -2147483647 - 1},
+                 {-1e10f, -2147483647 - 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) EXPECT_EQ(m::RoundToInt(c.in), c.out) << c.in;
 }
 

@@ -173,6 +173,47 @@ TEST_F(TweenTest, IntegerTweensRoundHalfToEven) {
     }
 }
 
+TEST_F(TweenTest, IntegerTweensLandOnWholeNumbersBeyondFloatPrecision) {
+    // Above 2^24 a float cannot hold every int: the ends must not pass through one.
+    struct Case {
+        const char* name;
+        int from, given;
+        bool relative, isFrom;
+        int loops;
+        engine::LoopType type;
+        int atOnce, last;
+    };
+    const Case cases[] = {
+        {"to", 0, 123456789, false, false, 1, engine::LoopType::Restart, 0, 123456789},
+        {"relative", 100000001, 3, true, false, 1, engine::LoopType::Restart, 100000001, 100000004},
+        {"from", 7, 987654321, false, true, 1, engine::LoopType::Restart, 987654321, 7},
+        {"yoyo back to the start", 16777217, 0, false, false, 2, engine::LoopType::Yoyo, 16777217,
+         16777217},
+        {"incremental", 0, 50000001, false, false, 2, engine::LoopType::Incremental, 0, 100000002},
+        {"relative beyond the int range", 2147483000, 5000, true, false, 1,
+         engine::LoopType::Restart, 2147483000, 2147483647},
+    };
+    for (const Case& c : cases) {
+        int value = c.from;
+        tween::Tween t = tween::ToInt(
+            obj, [&] { return value; }, [&](int v) { value = v; }, c.given, 1.0f);
+        t.SetLoops(c.loops, c.type);
+        if (c.relative) t.SetRelative();
+        if (c.isFrom) t.From();
+        EXPECT_EQ(value, c.atOnce) << c.name;
+        Frames(4 * c.loops);
+        EXPECT_EQ(value, c.last) << c.name;
+    }
+    // Completing early lands on the exact end too.
+    int value = 0;
+    tween::ToInt(
+        obj, [&] { return value; }, [&](int v) { value = v; }, 33554433, 1.0f)
+        .SetEase(engine::AnimationCurve::Linear(0, 0, 1, 1));
+    Frames(1);
+    tween::Kill(obj, true);
+    EXPECT_EQ(value, 33554433);
+}
+
 TEST_F(TweenTest, ValueTweensGoThroughTheGetterAndSetter) {
     float f = 1.0f;
     engine::Vec2 v2{0, 0};
