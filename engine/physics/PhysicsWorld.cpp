@@ -24,6 +24,22 @@ constexpr int kSettleSteps = 12;         // calm steps before a body freezes to 
 constexpr float kSettleSpeed = 0.08f;    // m/s relative to the carrier
 constexpr float kSettleSpin = 0.3f;      // rad/s relative to the carrier
 constexpr float kThawSpeed = 0.5f;       // approach speed that thaws a frozen body
+// A jar carries its contents in a world of its own, where the jar stands still and they feel this
+// share of its acceleration: enough to slosh, never enough to throw them out.
+constexpr float kCarriedShare = 0.3f;
+// and never more than this share of gravity: a runner that starts, stops or jumps at once would
+// otherwise throw them through the glass.
+constexpr float kCarriedMaxFelt = 0.5f;
+// A pile in a still jar jitters for seconds under the strict test above: in a jar, a body
+// touching something that is this calm for this long is frozen (what lands on it later rests on
+// it).
+constexpr float kCarriedSettleSpeed = 0.2f;  // m/s in the jar's frame
+constexpr float kCarriedSettleSpin = 1.0f;   // rad/s
+constexpr int kCarriedSettleSteps = 8;
+// Frozen contents thaw when what they feel as gravity turns by more than this (they would slide;
+// steering sways it by about 10 degrees) or falls below a share of real gravity (they would float).
+const float kCarriedThawCos = std::cos(25.0f * math::kDeg2Rad);
+constexpr float kCarriedThawWeight = 0.25f;
 // Bullet multiplies the two sides' friction: this gives two colliders the usual 0.6 between them.
 const float kFriction = std::sqrt(0.6f);
 
@@ -99,9 +115,40 @@ struct Proxy {
     uint32_t support = 0;  // carrier touched this step (index + 1)
     bool touchesMover = false;
     Vec3 preVelocity{0.0f};
+    // carried in a jar's own world
+    uint32_t cell = 0;  // index + 1 into the carried worlds
+    bool frozenInCell = false;
+    // the open glasses of this proxy, in its own frame: floor centre and axes, inner size
+    struct Glass {
+        btTransform at;
+        float radius, height, wall;
+    };
+    std::vector<Glass> glasses;
 
     btRigidBody* rigid() const { return btRigidBody::upcast(obj.get()); }
     bool hasBody() const { return bool(body); }
+};
+
+// The world of a moving jar's contents, in the jar's frame: the jar's shape stands still at the
+// origin, and bodies inside it are simulated here instead of in the main world, so a jar carried at
+// run speed neither sweeps its contents out nor keeps them awake.
+struct CarriedWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btCollisionObject glass;
+    uint32_t carrier = 0;  // proxy index + 1
+    uint32_t carrierGeneration = 0;
+    btTransform pose;    // the frame the members' placements are in
+    btTransform target;  // the frame at the end of the coming step
+    btVector3 velocity{0, 0, 0};
+    btVector3 gravity{0, 0, 0};  // felt by the members, in the frame
+    btVector3 frozenGravity{0, 0, 0};
+    bool hasFrozen = false;
+    std::vector<uint32_t> members;
+    ~CarriedWorld() { world.removeCollisionObject(&glass); }
 };
 
 struct PhysicsWorld::Impl {
@@ -148,6 +195,7 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Event> events;
     bool dispatching = false;
+    std::vector<std::unique_ptr<CarriedWorld>> cells;  // empty slots are re-used
 
     explicit Impl(Engine& e) : engine(e) {
         filter.impl = this;
@@ -158,6 +206,7 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         for (auto& p : proxies) DestroyBullet(p);
+        cells.clear();
     }
 
     // ------------------------------------------------------------ pair rules
@@ -194,14 +243,24 @@ struct PhysicsWorld::Impl {
 
     void RemoveFromWorld(Proxy& p) {
         if (!p.inWorld) return;
+        btDiscreteDynamicsWorld& w = p.cell != 0 ? cells[p.cell - 1]->world : world;
         if (auto* rb = p.rigid())
-            world.removeRigidBody(rb);
+            w.removeRigidBody(rb);
         else
-            world.removeCollisionObject(p.obj.get());
+            w.removeCollisionObject(p.obj.get());
+        if (p.cell != 0) {
+            std::erase(cells[p.cell - 1]->members, uint32_t(&p - proxies.data()));
+            p.cell = 0;
+            p.frozenInCell = false;
+        }
         p.inWorld = false;
     }
 
     void DestroyBullet(Proxy& p) {
+        // The carried world shares the jar's shape: empty it first.
+        const uint32_t self1 = uint32_t(&p - proxies.data()) + 1;
+        for (size_t k = 0; k < cells.size(); ++k)
+            if (cells[k] && cells[k]->carrier == self1) Dissolve(k);
         RemoveFromWorld(p);
         p.obj.reset();
         p.motion.reset();
@@ -377,6 +436,7 @@ struct PhysicsWorld::Impl {
         const float h = std::max(d.height, 1e-3f) * as.y;
         const float t = std::max(d.thickness, 1e-3f) * std::max(radial, as.y);
         const int n = std::max(d.staves, 6);
+        p.glasses.push_back({at, r, h, t});
         auto add = [&](const btVector3& half, const btTransform& where) {
             auto box = std::make_unique<btBoxShape>(half);
             box->setMargin(std::min(0.02f, half.minAxis() * 0.5f));
@@ -423,6 +483,7 @@ struct PhysicsWorld::Impl {
         p.descs.clear();
         p.scales.clear();
         p.partOwner.clear();
+        p.glasses.clear();
         p.minHalf = 0;
         p.layer = place->sceneObject().layer();
         if (p.kind != Kind::Trigger && p.kind != Kind::Static && body != nullptr)
@@ -544,7 +605,10 @@ struct PhysicsWorld::Impl {
             p.drag = b.drag;
             p.angularDrag = b.angularDrag;
         }
-        rb->setGravity(b.useGravity ? ToBt(settings.gravity) : btVector3(0, 0, 0));
+        if (p.cell != 0)
+            rb->setGravity(CellGravity(p, *cells[p.cell - 1]));
+        else
+            rb->setGravity(b.useGravity ? ToBt(settings.gravity) : btVector3(0, 0, 0));
         p.useGravity = b.useGravity;
         if (p.constraints != b.constraints || !p.inWorld) {
             rb->setLinearFactor(ToBt(LinearMask(b.constraints)));
@@ -621,6 +685,205 @@ struct PhysicsWorld::Impl {
         p.dirty = true;
     }
 
+    // ------------------------------------------------------------ carried worlds
+
+    static bool IsMover(const Proxy& p) {
+        return p.kind == Kind::Kinematic || (p.kind == Kind::Static && p.movingStatic);
+    }
+
+    // Where a point of the carrier's frame lies against its first glass: inside the inner
+    // cylinder, or far enough out to leave.
+    enum class Place { Inside, Near, Out };
+    static Place Locate(const Proxy& carrier, const btVector3& local) {
+        const Proxy::Glass& g = carrier.glasses.front();
+        const btVector3 q = g.at.invXform(local);
+        const float radial = std::hypot(q.x(), q.z());
+        if (radial < g.radius && q.y() >= 0.0f && q.y() <= g.height) return Place::Inside;
+        const float margin = 0.5f * g.radius;
+        if (radial > g.radius + g.wall || q.y() < -g.wall - margin || q.y() > g.height + margin)
+            return Place::Out;
+        return Place::Near;
+    }
+
+    btVector3 CellGravity(const Proxy& p, const CarriedWorld& c) const {
+        auto* b = ResolveAs<Rigidbody>(p.body);
+        return (b && b->useGravity) ? c.gravity : btVector3(0, 0, 0);
+    }
+
+    void MoveIn(uint32_t i, size_t k) {
+        Proxy& p = proxies[i];
+        CarriedWorld& c = *cells[k];
+        btRigidBody* rb = p.rigid();
+        world.removeRigidBody(rb);
+        const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
+        const btTransform local = c.pose.inverseTimes(rb->getWorldTransform());
+        const btVector3 v = toLocal * (rb->getLinearVelocity() - c.velocity);
+        const btVector3 w = toLocal * rb->getAngularVelocity();
+        rb->setWorldTransform(local);
+        rb->setInterpolationWorldTransform(local);
+        p.motion->setWorldTransform(local);
+        c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+        rb->setLinearVelocity(v);
+        rb->setAngularVelocity(w);
+        rb->setGravity(CellGravity(p, c));
+        rb->activate(true);
+        p.cell = uint32_t(k) + 1;
+        p.calmSteps = 0;
+        c.members.push_back(i);
+    }
+
+    // Static in the jar's frame: costs nothing until something thaws it.
+    void FreezeInCell(uint32_t i) {
+        Proxy& p = proxies[i];
+        CarriedWorld& c = *cells[p.cell - 1];
+        btRigidBody* rb = p.rigid();
+        c.world.removeRigidBody(rb);
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+        rb->setMassProps(0, btVector3(0, 0, 0));
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+        p.frozenInCell = true;
+        if (!c.hasFrozen) {
+            c.hasFrozen = true;
+            c.frozenGravity = c.gravity;
+        }
+        if (auto* b = ResolveAs<Rigidbody>(p.body)) b->settled_ = true;
+    }
+
+    void ThawInCell(uint32_t i) {
+        Proxy& p = proxies[i];
+        if (!p.frozenInCell) return;
+        CarriedWorld& c = *cells[p.cell - 1];
+        btRigidBody* rb = p.rigid();
+        auto* b = ResolveAs<Rigidbody>(p.body);
+        const float mass = b ? std::max(b->mass, 1e-4f) : 1.0f;
+        btVector3 inertia(mass, mass, mass);
+        if (!p.colliders.empty()) p.shape->calculateLocalInertia(mass, inertia);
+        c.world.removeRigidBody(rb);
+        rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+        rb->setMassProps(mass, inertia);
+        rb->updateInertiaTensor();
+        c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+        rb->setGravity(CellGravity(p, c));
+        rb->activate(true);
+        p.frozenInCell = false;
+        p.calmSteps = 0;
+        if (b) b->settled_ = false;
+    }
+
+    // Back into the main world, placed and moving as it is seen from outside.
+    void MoveOut(uint32_t i) {
+        Proxy& p = proxies[i];
+        CarriedWorld& c = *cells[p.cell - 1];
+        ThawInCell(i);
+        btRigidBody* rb = p.rigid();
+        c.world.removeRigidBody(rb);
+        std::erase(c.members, i);
+        p.cell = 0;
+        const btTransform t = c.pose * rb->getWorldTransform();
+        const btVector3 v = c.pose.getBasis() * rb->getLinearVelocity() + c.velocity;
+        const btVector3 w = c.pose.getBasis() * rb->getAngularVelocity();
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+        p.motion->setWorldTransform(t);
+        world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+        rb->setLinearVelocity(v);
+        rb->setAngularVelocity(w);
+        auto* b = ResolveAs<Rigidbody>(p.body);
+        rb->setGravity((b && b->useGravity) ? ToBt(settings.gravity) : btVector3(0, 0, 0));
+        rb->activate(true);
+        world.updateSingleAabb(rb);
+    }
+
+    void Dissolve(size_t k) {
+        while (!cells[k]->members.empty()) MoveOut(cells[k]->members.back());
+        cells[k].reset();
+    }
+
+    bool CellCarrierValid(const CarriedWorld& c) const {
+        if (c.carrier == 0 || c.carrier > proxies.size()) return false;
+        const Proxy& p = proxies[c.carrier - 1];
+        return p.used && p.inWorld && p.generation == c.carrierGeneration && IsMover(p) &&
+               !p.glasses.empty() && p.rigid() != nullptr;
+    }
+
+    void OpenCell(uint32_t carrier) {
+        size_t k = 0;
+        while (k < cells.size() && cells[k]) ++k;
+        if (k == cells.size()) cells.emplace_back();
+        cells[k] = std::make_unique<CarriedWorld>();
+        CarriedWorld& c = *cells[k];
+        const Proxy& p = proxies[carrier];
+        c.world.getPairCache()->setOverlapFilterCallback(&filter);
+        c.world.setForceUpdateAllAabbs(false);
+        c.world.setGravity(btVector3(0, 0, 0));
+        c.glass.setCollisionShape(p.shape.get());
+        c.glass.setFriction(kFriction);
+        c.glass.setUserIndex(int(carrier));
+        c.world.addCollisionObject(&c.glass, int(GroupOf(p)), int(MaskOf(p)));
+        c.carrier = carrier + 1;
+        c.carrierGeneration = p.generation;
+        c.pose = c.target = p.obj->getWorldTransform();
+        c.velocity = p.rigid()->getLinearVelocity();
+    }
+
+    // Before the step: jars that move get a world of their own, bodies enter and leave them, and
+    // each learns where its jar goes this step and what its contents feel.
+    void UpdateCells(float dt) {
+        for (size_t k = 0; k < cells.size(); ++k)
+            if (cells[k] && !CellCarrierValid(*cells[k])) Dissolve(k);
+        for (uint32_t i = 0; i < proxies.size(); ++i) {
+            const Proxy& p = proxies[i];
+            if (!p.used || !p.inWorld || p.glasses.empty() || !IsMover(p) || !p.rigid()) continue;
+            bool has = false;
+            for (auto& c : cells) has = has || (c && c->carrier == i + 1);
+            if (!has) OpenCell(i);
+        }
+        for (size_t k = 0; k < cells.size(); ++k) {
+            if (!cells[k]) continue;
+            CarriedWorld& c = *cells[k];
+            const Proxy& carrier = proxies[c.carrier - 1];
+            // Leavers go out in the frame and speed they were carried with.
+            for (size_t m = c.members.size(); m-- > 0;) {
+                const uint32_t i = c.members[m];
+                if (Locate(carrier, proxies[i].rigid()->getWorldTransform().getOrigin()) ==
+                    Place::Out)
+                    MoveOut(i);
+            }
+            btTransform next;
+            carrier.motion->getWorldTransform(next);
+            const btVector3 velocity = (next.getOrigin() - c.pose.getOrigin()) / dt;
+            const btVector3 accel = (velocity - c.velocity) / dt;
+            c.target = next;
+            c.velocity = velocity;
+            btVector3 shake = accel * kCarriedShare;
+            const float maxShake = kCarriedMaxFelt * glm::length(settings.gravity);
+            if (shake.length() > maxShake) shake *= maxShake / shake.length();
+            const btVector3 felt = ToBt(settings.gravity) - shake;
+            c.gravity = next.getBasis().transpose() * felt;
+            const float g = glm::length(settings.gravity);
+            const bool turned = c.gravity.dot(c.frozenGravity) <
+                                kCarriedThawCos * c.gravity.length() * c.frozenGravity.length();
+            if (c.hasFrozen && (turned || c.gravity.length() < kCarriedThawWeight * g)) {
+                c.hasFrozen = false;
+                for (size_t m = c.members.size(); m-- > 0;) ThawInCell(c.members[m]);
+            }
+            for (uint32_t i : c.members)
+                if (!proxies[i].frozenInCell)
+                    proxies[i].rigid()->setGravity(CellGravity(proxies[i], c));
+            // Newcomers: dynamic bodies of the main world whose centre is inside the glass.
+            for (uint32_t i = 0; i < proxies.size(); ++i) {
+                Proxy& p = proxies[i];
+                if (!p.used || !p.inWorld || p.cell != 0 || p.kind != Kind::Dynamic || p.settled ||
+                    !p.rigid())
+                    continue;
+                const btVector3 local = c.pose.invXform(p.rigid()->getWorldTransform().getOrigin());
+                if (Locate(carrier, local) == Place::Inside) MoveIn(i, k);
+            }
+        }
+    }
+
     // ------------------------------------------------------------ the step
 
     void PushPlacements() {
@@ -686,6 +949,10 @@ struct PhysicsWorld::Impl {
             p.rot = place->rotation();
             return;
         }
+        if (p.cell != 0 && body) {
+            PushCarried(i, *place, *body);
+            return;
+        }
         switch (p.kind) {
             case Kind::Dynamic: {
                 if (!body) break;
@@ -698,7 +965,8 @@ struct PhysicsWorld::Impl {
                 const Vec3 np = place->position();
                 const Quat nq = place->rotation();
                 if (!SamePose(np, nq, p.pos, p.rot)) {
-                    // Moved by code: teleport, and wake it.
+                    // Moved by code (or with a moving parent): teleport, and wake it. No swept
+                    // test this step: Bullet's sweep would stop it against its old neighbours.
                     btTransform t = ToBt(np, nq);
                     rb->setWorldTransform(t);
                     rb->setInterpolationWorldTransform(t);
@@ -707,6 +975,7 @@ struct PhysicsWorld::Impl {
                     world.updateSingleAabb(rb);
                     p.pos = np;
                     p.rot = nq;
+                    p.touchesMover = true;
                 }
                 ApplyForces(p, *body);
                 break;
@@ -756,42 +1025,86 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // A body carried in a jar's world: code that moved it or touched it is taken in the jar's
+    // frame.
+    void PushCarried(uint32_t i, Transform& place, Rigidbody& body) {
+        Proxy& p = proxies[i];
+        CarriedWorld& c = *cells[p.cell - 1];
+        const Proxy& carrier = proxies[c.carrier - 1];
+        btRigidBody* rb = p.rigid();
+        if (body.hasMovePosition_ || body.hasMoveRotation_) {
+            place.SetPositionAndRotation(body.hasMovePosition_ ? body.movePosition_ : p.pos,
+                                         body.hasMoveRotation_ ? body.moveRotation_ : p.rot);
+            body.hasMovePosition_ = body.hasMoveRotation_ = false;
+        }
+        const Vec3 np = place.position();
+        const Quat nq = place.rotation();
+        if (!SamePose(np, nq, p.pos, p.rot)) {
+            // Below the jar it moves with it: only a change of its place in the jar counts.
+            const Transform* jar = PlacingTransform(carrier);
+            const bool child = jar != nullptr && place.IsChildOf(*jar);
+            const btTransform frame = child ? ToBt(jar->position(), jar->rotation()) : c.pose;
+            const btTransform local = frame.inverseTimes(ToBt(np, nq));
+            const btTransform& was = rb->getWorldTransform();
+            const bool same = child && local.getOrigin().distance2(was.getOrigin()) < 1e-8f &&
+                              std::abs(local.getRotation().dot(was.getRotation())) > 1.0f - 1e-6f;
+            if (!same) {
+                ThawInCell(i);
+                rb->setWorldTransform(local);
+                rb->setInterpolationWorldTransform(local);
+                p.motion->setWorldTransform(local);
+                rb->activate(true);
+                c.world.updateSingleAabb(rb);
+            }
+            p.pos = np;
+            p.rot = nq;
+        }
+        if (Touched(body)) ThawInCell(i);
+        const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
+        ApplyForces(p, body, &toLocal, c.velocity);
+    }
+
     btTransform CarrierTarget(const Proxy& c) const {
         btTransform t;
         c.motion->getWorldTransform(t);
         return t;
     }
 
-    void ApplyForces(Proxy& p, Rigidbody& b) {
+    // World-space requests of code; a carried body takes them into its jar's frame (toLocal, and
+    // the jar's velocity taken off velocities that are set).
+    void ApplyForces(Proxy& p, Rigidbody& b, const btMatrix3x3* toLocal = nullptr,
+                     const btVector3& frameVelocity = btVector3(0, 0, 0)) {
         btRigidBody* rb = p.rigid();
         ApplyBodySettings(p, b);
+        auto dir = [toLocal](const Vec3& v) { return toLocal ? *toLocal * ToBt(v) : ToBt(v); };
         const Vec3 lin = LinearMask(b.constraints);
         const Vec3 ang = AngularMask(b.constraints);
         bool wake = b.wakeRequested_;
         if (b.velocityDirty_) {
-            rb->setLinearVelocity(ToBt(b.velocity_ * lin));
-            rb->setAngularVelocity(ToBt(b.angularVelocity_ * ang));
+            rb->setLinearVelocity(toLocal ? *toLocal * (ToBt(b.velocity_ * lin) - frameVelocity)
+                                          : ToBt(b.velocity_ * lin));
+            rb->setAngularVelocity(dir(b.angularVelocity_ * ang));
             b.velocityDirty_ = false;
             wake = true;
         }
         if (b.deltaV_ != Vec3(0.0f)) {
-            rb->setLinearVelocity(rb->getLinearVelocity() + ToBt(b.deltaV_ * lin));
+            rb->setLinearVelocity(rb->getLinearVelocity() + dir(b.deltaV_ * lin));
             wake = true;
         }
         if (b.deltaW_ != Vec3(0.0f)) {
-            rb->setAngularVelocity(rb->getAngularVelocity() + ToBt(b.deltaW_ * ang));
+            rb->setAngularVelocity(rb->getAngularVelocity() + dir(b.deltaW_ * ang));
             wake = true;
         }
         if (b.force_ != Vec3(0.0f)) {
-            rb->applyCentralForce(ToBt(b.force_));
+            rb->applyCentralForce(dir(b.force_));
             wake = true;
         }
         if (b.torque_ != Vec3(0.0f)) {
-            rb->applyTorque(ToBt(b.torque_));
+            rb->applyTorque(dir(b.torque_));
             wake = true;
         }
         if (b.torqueImpulse_ != Vec3(0.0f)) {
-            rb->applyTorqueImpulse(ToBt(b.torqueImpulse_));
+            rb->applyTorqueImpulse(dir(b.torqueImpulse_));
             wake = true;
         }
         b.force_ = b.torque_ = b.deltaV_ = b.deltaW_ = b.torqueImpulse_ = Vec3(0.0f);
@@ -807,16 +1120,22 @@ struct PhysicsWorld::Impl {
             auto* body = ResolveAs<Rigidbody>(p.body);
             Transform* place = PlacingTransform(p);
             if (!rb || !body || !place) continue;
-            const btTransform& t = rb->getWorldTransform();
+            const CarriedWorld* c = p.cell != 0 ? cells[p.cell - 1].get() : nullptr;
+            const btTransform t = c ? c->target * rb->getWorldTransform() : rb->getWorldTransform();
+
             place->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
             p.pos = place->position();
             p.rot = place->rotation();
             if (!body->velocityDirty_) {
-                body->velocity_ = FromBt(rb->getLinearVelocity());
-                body->angularVelocity_ = FromBt(rb->getAngularVelocity());
+                const btMatrix3x3 basis = c ? c->target.getBasis() : btMatrix3x3::getIdentity();
+                body->velocity_ = FromBt(basis * rb->getLinearVelocity() +
+                                         (c ? c->velocity : btVector3(0, 0, 0)));
+                body->angularVelocity_ = FromBt(basis * rb->getAngularVelocity());
             }
-            body->sleeping_ = !rb->isActive();
+            body->sleeping_ = !p.frozenInCell && !rb->isActive();
         }
+        for (auto& c : cells)
+            if (c) c->pose = c->target;
         for (auto& p : proxies) {
             if (!p.used || !p.settled) continue;
             if (auto* body = ResolveAs<Rigidbody>(p.body); body && CarrierValid(p)) {
@@ -847,80 +1166,103 @@ struct PhysicsWorld::Impl {
         std::vector<uint64_t> nowTrig;
         std::unordered_map<uint64_t, std::pair<uint32_t, ContactInfo>> nowSolid;  // a-serial, info
         std::vector<uint32_t> thaw;
-        const int n = dispatcher.getNumManifolds();
-        for (int m = 0; m < n; ++m) {
-            btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
-            const int pts = man->getNumContacts();
-            if (pts == 0) continue;
-            const int i0 = man->getBody0()->getUserIndex();
-            const int i1 = man->getBody1()->getUserIndex();
-            if (i0 < 0 || i1 < 0 || size_t(i0) >= proxies.size() || size_t(i1) >= proxies.size())
-                continue;
-            Proxy& p0 = proxies[i0];
-            Proxy& p1 = proxies[i1];
-            if (p0.kind == Kind::Trigger || p1.kind == Kind::Trigger) {
+        // The manifolds of a carried world are in its jar's frame.
+        auto scan = [&](btCollisionDispatcher& disp, const CarriedWorld* cell) {
+            const btTransform frame = cell ? cell->pose : btTransform::getIdentity();
+            auto before = [cell, this](const Proxy& q) {
+                if (!cell) return VelocityBefore(q);
+                return q.cell != 0 ? q.preVelocity : Vec3(0.0f);
+            };
+            const int n = disp.getNumManifolds();
+            for (int m = 0; m < n; ++m) {
+                btPersistentManifold* man = disp.getManifoldByIndexInternal(m);
+                const int pts = man->getNumContacts();
+                if (pts == 0) continue;
+                const int i0 = man->getBody0()->getUserIndex();
+                const int i1 = man->getBody1()->getUserIndex();
+                if (i0 < 0 || i1 < 0 || size_t(i0) >= proxies.size() ||
+                    size_t(i1) >= proxies.size())
+                    continue;
+                Proxy& p0 = proxies[i0];
+                Proxy& p1 = proxies[i1];
+                if (p0.kind == Kind::Trigger || p1.kind == Kind::Trigger) {
+                    for (int k = 0; k < pts; ++k) {
+                        const btManifoldPoint& pt = man->getContactPoint(k);
+                        uint32_t s0 = SerialOf(p0, pt.m_index0), s1 = SerialOf(p1, pt.m_index1);
+                        if (s0 == 0 || s1 == 0) continue;
+                        uint64_t key = PairKey(s0, s1);
+                        bool was =
+                            std::binary_search(triggerPairs.begin(), triggerPairs.end(), key);
+                        if (pt.getDistance() < (was ? kTriggerStay : kTriggerEnter))
+                            nowTrig.push_back(key);
+                    }
+                    // Stale deep points would delay exits by several steps.
+                    man->clearManifold();
+                    continue;
+                }
                 for (int k = 0; k < pts; ++k) {
                     const btManifoldPoint& pt = man->getContactPoint(k);
                     uint32_t s0 = SerialOf(p0, pt.m_index0), s1 = SerialOf(p1, pt.m_index1);
                     if (s0 == 0 || s1 == 0) continue;
                     uint64_t key = PairKey(s0, s1);
-                    bool was = std::binary_search(triggerPairs.begin(), triggerPairs.end(), key);
-                    if (pt.getDistance() < (was ? kTriggerStay : kTriggerEnter))
-                        nowTrig.push_back(key);
-                }
-                // Stale deep points would delay exits by several steps.
-                man->clearManifold();
-                continue;
-            }
-            for (int k = 0; k < pts; ++k) {
-                const btManifoldPoint& pt = man->getContactPoint(k);
-                uint32_t s0 = SerialOf(p0, pt.m_index0), s1 = SerialOf(p1, pt.m_index1);
-                if (s0 == 0 || s1 == 0) continue;
-                uint64_t key = PairKey(s0, s1);
-                auto& [aSerial, info] = nowSolid[key];
-                if (aSerial == 0) {
-                    aSerial = s0;
-                    info.relativeVelocity = VelocityBefore(p0) - VelocityBefore(p1);
-                }
-                const float sign = aSerial == s0 ? 1.0f : -1.0f;
-                Vec3 normal = FromBt(pt.m_normalWorldOnB) * sign;  // towards A
-                Vec3 at =
-                    FromBt(aSerial == s0 ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB());
-                info.points.push_back({at, normal, pt.getDistance()});
-                info.impulse += normal * pt.getAppliedImpulse();
-                if (pt.getDistance() < 0) info.penetrating = true;
-            }
-            // Freezing: who rests on a carrier, and who moves against a frozen body.
-            for (int side = 0; side < 2; ++side) {
-                Proxy& self = side == 0 ? p0 : p1;
-                Proxy& other = side == 0 ? p1 : p0;
-                const uint32_t otherIdx1 = uint32_t(side == 0 ? i1 : i0) + 1;
-                if (self.kind != Kind::Dynamic && !self.settled) continue;
-                const bool otherMover = other.kind == Kind::Kinematic ||
-                                        (other.kind == Kind::Static && other.movingStatic);
-                if (self.settled) {
-                    if (other.kind == Kind::Dynamic) {
-                        // normal on B points to A; approach speed of the other towards self
-                        btVector3 nB = man->getContactPoint(0).m_normalWorldOnB;
-                        Vec3 towardsSelf = FromBt(side == 0 ? -nB : nB);
-                        Vec3 vs = CarrierValid(self)
-                                      ? CarrierVelocityAt(proxies[self.carrier - 1],
-                                                          self.obj->getWorldTransform().getOrigin())
-                                      : Vec3(0.0f);
-                        float approach = glm::dot(other.preVelocity - vs, towardsSelf);
-                        if (approach > kThawSpeed) thaw.push_back(uint32_t(side == 0 ? i0 : i1));
+                    auto& [aSerial, info] = nowSolid[key];
+                    if (aSerial == 0) {
+                        aSerial = s0;
+                        info.relativeVelocity =
+                            FromBt(frame.getBasis() * ToBt(before(p0) - before(p1)));
                     }
-                    continue;
+                    const float sign = aSerial == s0 ? 1.0f : -1.0f;
+                    Vec3 normal =
+                        FromBt(frame.getBasis() * pt.m_normalWorldOnB) * sign;  // towards A
+                    Vec3 at = FromBt(frame * (aSerial == s0 ? pt.getPositionWorldOnA()
+                                                            : pt.getPositionWorldOnB()));
+                    info.points.push_back({at, normal, pt.getDistance()});
+                    info.impulse += normal * pt.getAppliedImpulse();
+                    if (pt.getDistance() < 0) info.penetrating = true;
                 }
-                if (otherMover || other.settled) {
-                    self.touchesMover = true;
-                    uint32_t root = RootCarrier(otherIdx1);
-                    if (root != 0 && self.support == 0) self.support = root;
+                // Freezing: who rests on a carrier, and who moves against a frozen body.
+                for (int side = 0; side < 2; ++side) {
+                    Proxy& self = side == 0 ? p0 : p1;
+                    Proxy& other = side == 0 ? p1 : p0;
+                    const uint32_t otherIdx1 = uint32_t(side == 0 ? i1 : i0) + 1;
+                    if (self.kind != Kind::Dynamic && !self.settled) continue;
+                    const bool otherMover = other.kind == Kind::Kinematic ||
+                                            (other.kind == Kind::Static && other.movingStatic);
+                    if (self.settled || self.frozenInCell) {
+                        // A frozen pile in a jar takes what lands on it as the jar's floor does.
+                        if (other.kind == Kind::Dynamic && !self.frozenInCell) {
+                            // normal on B points to A; approach speed of the other towards self
+                            btVector3 nB = man->getContactPoint(0).m_normalWorldOnB;
+                            Vec3 towardsSelf = FromBt(side == 0 ? -nB : nB);
+                            Vec3 vs =
+                                CarrierValid(self)
+                                    ? CarrierVelocityAt(proxies[self.carrier - 1],
+                                                        self.obj->getWorldTransform().getOrigin())
+                                    : Vec3(0.0f);
+                            float approach = glm::dot(other.preVelocity - vs, towardsSelf);
+                            if (approach > kThawSpeed)
+                                thaw.push_back(uint32_t(side == 0 ? i0 : i1));
+                        }
+                        continue;
+                    }
+                    if (otherMover || other.settled || other.frozenInCell) {
+                        self.touchesMover = true;
+                        uint32_t root = RootCarrier(otherIdx1);
+                        if (root != 0 && self.support == 0) self.support = root;
+                    }
                 }
             }
+        };
+        scan(dispatcher, nullptr);
+        for (auto& c : cells)
+            if (c) scan(c->dispatcher, c.get());
+        for (uint32_t i : thaw) {
+            if (!proxies[i].used) continue;
+            if (proxies[i].settled)
+                Thaw(i);
+            else if (proxies[i].frozenInCell)
+                ThawInCell(i);
         }
-        for (uint32_t i : thaw)
-            if (proxies[i].used && proxies[i].settled) Thaw(i);
 
         // Triggers: new keys enter, missing keys exit.
         std::sort(nowTrig.begin(), nowTrig.end());
@@ -968,8 +1310,17 @@ struct PhysicsWorld::Impl {
             Proxy& p = proxies[i];
             if (!p.used || !p.inWorld || p.kind != Kind::Dynamic || p.settled) continue;
             auto* body = ResolveAs<Rigidbody>(p.body);
-            if (!body || !body->freezeWhenSettled || p.support == 0) {
+            if (!body || !body->freezeWhenSettled || p.support == 0 || p.frozenInCell) {
                 p.calmSteps = 0;
+                continue;
+            }
+            if (p.cell != 0) {
+                // In its jar's frame: calm means still.
+                const btRigidBody* rb = p.rigid();
+                const bool calm = rb->getLinearVelocity().length() < kCarriedSettleSpeed &&
+                                  rb->getAngularVelocity().length() < kCarriedSettleSpin;
+                p.calmSteps = calm ? p.calmSteps + 1 : 0;
+                if (p.calmSteps >= kCarriedSettleSteps) FreezeInCell(i);
                 continue;
             }
             const Proxy& c = proxies[p.support - 1];
@@ -1001,7 +1352,10 @@ struct PhysicsWorld::Impl {
             p.touchesMover = false;
             p.support = 0;
         }
+        UpdateCells(dt);
         world.stepSimulation(dt, 0, dt);
+        for (auto& c : cells)
+            if (c) c->world.stepSimulation(dt, 0, dt);
         PullDynamic();
         ScanContacts();
         UpdateSettling();
@@ -1153,7 +1507,7 @@ Rigidbody* PhysicsWorld::BodyOf(const Collider& c) const {
 
 int PhysicsWorld::SettledCount() const {
     int n = 0;
-    for (auto& p : impl_->proxies) n += (p.used && p.settled) ? 1 : 0;
+    for (auto& p : impl_->proxies) n += (p.used && (p.settled || p.frozenInCell)) ? 1 : 0;
     return n;
 }
 
@@ -1279,6 +1633,13 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
     cb.mask = layerMask;
     cb.triggers = triggers;
     impl_->world.contactTest(&probe, cb);
+    // What jars carry lies in their own worlds, in their frames.
+    for (auto& cell : impl_->cells) {
+        if (!cell) continue;
+        probe.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), cell->pose.invXform(ToBt(center))));
+        cell->world.contactTest(&probe, cb);
+    }
     for (uint32_t s : cb.serials)
         if (Collider* c = impl_->LiveCollider(s)) out.push_back(c);
     return out;
@@ -1308,21 +1669,38 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
             part = p;
             return f;
         }
-    } cb(from, to);
-    cb.impl = impl_.get();
-    cb.mask = layerMask;
-    cb.triggers = triggers;
-    impl_->world.rayTest(from, to, cb);
-    if (!cb.hasHit() || cb.m_collisionObject == nullptr) return false;
-    int idx = cb.m_collisionObject->getUserIndex();
-    if (idx < 0) return false;
-    Collider* c = impl_->LiveCollider(impl_->SerialOf(impl_->proxies[idx], cb.part));
+    };
+    // The nearest hit over the main world and the worlds of moving jars (in their frames).
+    float best = 2.0f;
+    int bestIdx = -1, bestPart = -1;
+    btVector3 point(0, 0, 0), normal(0, 1, 0);
+    auto cast = [&](btCollisionWorld& w, const btTransform& frame) {
+        Callback cb(frame.invXform(from), frame.invXform(to));
+        cb.impl = impl_.get();
+        cb.mask = layerMask;
+        cb.triggers = triggers;
+        w.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+        if (!cb.hasHit() || cb.m_collisionObject == nullptr || cb.m_closestHitFraction >= best)
+            return;
+        const int idx = cb.m_collisionObject->getUserIndex();
+        if (idx < 0) return;
+        best = cb.m_closestHitFraction;
+        bestIdx = idx;
+        bestPart = cb.part;
+        point = frame * cb.m_hitPointWorld;
+        normal = frame.getBasis() * cb.m_hitNormalWorld;
+    };
+    cast(impl_->world, btTransform::getIdentity());
+    for (auto& cell : impl_->cells)
+        if (cell) cast(cell->world, cell->pose);
+    if (bestIdx < 0) return false;
+    Collider* c = impl_->LiveCollider(impl_->SerialOf(impl_->proxies[bestIdx], bestPart));
     if (c == nullptr) return false;
     hit.collider = c;
     hit.rigidbody = impl_->BodyOfCollider(*c);
-    hit.point = FromBt(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(FromBt(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * reach;
+    hit.point = FromBt(point);
+    hit.normal = glm::normalize(FromBt(normal));
+    hit.distance = best * reach;
     return true;
 }
 

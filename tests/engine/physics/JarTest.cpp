@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
+
+namespace physicstest {
+namespace {
+
+using engine::SceneObject;
+
+constexpr float kRadius = 0.4f, kHeight = 0.8f;
+
+struct JarCase {
+    const char* label;
+    bool jarHasBody;     // else a collider moved by its transform
+    bool coinsInTheJar;  // parented to the jar, as caught coins are
+    bool freeze;
+};
+
+class CarriedCoins : public PhysicsFixture, public ::testing::WithParamInterface<JarCase> {
+protected:
+    // Held still while the coins land, then carried by a runner that starts at 7 m/s at once,
+    // steers from side to side and jumps 1 m.
+    static Vec3 JarAt(float t) {
+        if (t < 0.4f) return {0, 1, 0};
+        t -= 0.4f;
+        float y = 1.0f;
+        if (t > 1.0f) y += std::min(t - 1.0f, 0.5f) * 2.0f - std::max(t - 1.5f, 0.0f) * 2.0f;
+        return {std::sin(t * 2.5f), std::max(y, 1.0f), 7.0f * t};
+    }
+    static Vec3 Inside(const SceneObject& jar, const SceneObject& coin) {
+        return jar.transform().InverseTransformPoint(coin.transform().position());
+    }
+};
+
+// Coins dropped into a carried jar stay in it while it runs, steers and jumps; disabling the
+// jar's collider lets them fall out, still moving on with the jar's speed.
+TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
+    const JarCase& c = GetParam();
+    SceneObject& jar = Object("Fanus", JarAt(0));
+    if (c.jarHasBody) Body(jar, true);
+    auto& glass = jar.AddComponent<engine::MeshCollider>();
+    glass.radius = kRadius;
+    glass.height = kHeight;
+    glass.thickness = 0.1f;
+    engine::Random rng(3);
+    std::vector<SceneObject*> coins;
+    std::vector<engine::Rigidbody*> bodies;
+    for (int i = 0; i < 24; ++i) {
+        SceneObject& coin = Object("Coin" + std::to_string(i), {0, 0, 0},
+                                   c.coinsInTheJar ? &jar.transform() : nullptr);
+        const float a = 2.4f * float(i);
+        coin.transform().SetPosition(jar.transform().TransformPoint(
+            {0.2f * std::cos(a), 0.1f + 0.03f * float(i), 0.2f * std::sin(a)}));
+        coin.transform().SetRotation(engine::math::Euler(rng.Range(-10.0f, 10.0f), 0, 0));
+        Box(coin, {0.15f, 0.02f, 0.15f});
+        auto& rb = Body(coin, false, 0.05f);
+        rb.freezeWhenSettled = c.freeze;
+        rb.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+        coins.push_back(&coin);
+        bodies.push_back(&rb);
+    }
+    auto& watched = Log(*coins[0]);
+    for (int step = 1; step <= 170; ++step) {
+        jar.transform().SetPosition(JarAt(float(step) * 0.02f));
+        Steps(1);
+    }
+    for (SceneObject* coin : coins) {
+        const Vec3 p = Inside(jar, *coin);
+        EXPECT_LT(std::hypot(p.x, p.z), kRadius) << c.label << " " << coin->name;
+        EXPECT_GT(p.y, -0.01f) << c.label << " " << coin->name;
+        EXPECT_LT(p.y, kHeight) << c.label << " " << coin->name;
+    }
+    EXPECT_NEAR(bodies[0]->velocity().z, 7.0f, 0.5f) << c.label;
+    if (c.freeze) {
+        EXPECT_GT(world().SettledCount(), 12) << c.label;
+    }
+    // The first coin met the jar's floor: the contact is told in world space.
+    ASSERT_GE(Count("Coin0 CollisionEnter Fanus"), 1) << c.label;
+    ASSERT_FALSE(watched.collisions.empty());
+    const engine::Collision& hit = watched.collisions.front();
+    ASSERT_FALSE(hit.contacts.empty());
+    // (made while the jar stood still at (0, 1, 0))
+    const Vec3 point = hit.contacts[0].point;
+    EXPECT_LT(std::hypot(point.x, point.z), kRadius) << c.label;
+    EXPECT_NEAR(point.y, 1.0f, 0.03f) << c.label;
+    EXPECT_NEAR(hit.normal.y, 1.0f, 0.05f) << c.label;
+
+    glass.SetEnabled(false);
+    for (int step = 171; step <= 220; ++step) {
+        jar.transform().SetPosition(JarAt(float(step) * 0.02f));
+        Steps(1);
+    }
+    for (size_t i = 0; i < coins.size(); ++i) {
+        EXPECT_LT(Inside(jar, *coins[i]).y, -1.0f) << c.label << " " << coins[i]->name;
+        EXPECT_GT(bodies[i]->velocity().z, 5.0f) << c.label << " " << coins[i]->name;
+        EXPECT_FALSE(bodies[i]->IsSettled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, CarriedCoins,
+    ::testing::Values(
+        JarCase{"kinematic jar, loose coins", true, false, false},
+        JarCase{"kinematic jar, coins below it, frozen when settled", true, true, true},
+        JarCase{"moved collider, coins below it", false, true, false},
+        JarCase{"moved collider, loose coins, frozen when settled", false, false, true}),
+    [](const auto& p) { return std::string("Case") + std::to_string(p.index); });
+
+// Queries see what a moving jar carries, where it is in the world.
+TEST_F(PhysicsFixture, QueriesFindCoinsCarriedInAJar) {
+    SceneObject& jar = Object("Fanus", {0, 1, 0});
+    Body(jar, true);
+    auto& glass = jar.AddComponent<engine::MeshCollider>();
+    glass.radius = kRadius;
+    glass.height = kHeight;
+    SceneObject& coin = Object("Coin", {0, 1.05f, 0});
+    Box(coin, {0.15f, 0.02f, 0.15f});
+    Body(coin, false, 0.05f);
+    for (int step = 1; step <= 25; ++step) {
+        jar.transform().SetPosition({0, 1, 7.0f * 0.02f * float(step)});
+        Steps(1);
+    }
+    const Vec3 at = coin.transform().position();
+    EXPECT_GT(at.z, 3.0f);  // carried along, if a little behind its jar
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(at + Vec3(0, 0.5f, 0), {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Coin");
+    EXPECT_NEAR(hit.point.y, at.y + 0.01f, 0.01f);
+    EXPECT_NEAR(hit.point.z, at.z, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+    std::vector<std::string> names;
+    for (auto* c : engine::Physics::OverlapSphere(at + Vec3(0, 0.03f, 0), 0.025f))
+        names.push_back(c->name());
+    EXPECT_EQ(names, std::vector<std::string>{"Coin"});
+}
+
+}  // namespace
+}  // namespace physicstest
