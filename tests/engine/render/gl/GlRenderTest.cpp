@@ -12,9 +12,11 @@
 #include "engine/core/Engine.h"
 #include "engine/input/sdl/SdlInput.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
+#include "engine/text/Text3D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -25,6 +27,7 @@ namespace engine::gl {
 namespace {
 
 const Color kGrey{0.5f, 0.5f, 0.5f, 1};
+const Color kYellow{1, 1, 0, 1};
 
 // One window for the whole program (opening SDL video per test is slow), closed before exit.
 class WindowEnvironment : public ::testing::Environment {
@@ -195,6 +198,50 @@ TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
     }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+}
+
+// Counts the pixels of a frame close to a colour, in a screen rectangle (y up).
+int CountNear(const RgbaImage& img, const Color& c, const Rect& r, float tol = 0.1f) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y) {
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) {
+            n += Near(img.At(x, img.height - 1 - y), c, tol) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+TEST_F(GlRenderTest, WorldTextAndParticlesAppearWhereTheyAre) {
+    // 3D text one unit high, above the view axis, facing the camera.
+    auto& text = e.CreateObject("Door label").AddComponent<Text3D>();
+    text.text = "x2";
+    text.color = Color::Green();
+    text.transform().SetPosition({0, 1.5f, 0});
+    // A burst of still, opaque yellow particles below it.
+    auto& fx = e.CreateObject("Sparks").AddComponent<ParticleEffect>();
+    fx.playOnAwake = false;
+    fx.startSpeed = 0;
+    fx.startSize = 0.6f;
+    fx.startColor = fx.endColor = kYellow;
+    fx.startLifetime = 10;
+    fx.transform().SetPosition({0, -1.5f, 0});
+    fx.Emit(5);
+
+    const RgbaImage img = Frame();
+    const Vec3 t = camera->WorldToScreenPoint({0, 1.5f, 0});
+    const Vec3 p = camera->WorldToScreenPoint({0, -1.5f, 0});
+    const Rect around{t.x - 80, t.y - 60, 160, 120};
+    EXPECT_GT(CountNear(img, Color::Green(), around), 100);
+    EXPECT_GT(CountNear(img, kYellow, {p.x - 20, p.y - 20, 40, 40}), 1000);
+    // Nothing of either in the other's half of the screen.
+    EXPECT_EQ(CountNear(img, Color::Green(), {0, 0, 540, 480}), 0);
+    EXPECT_EQ(CountNear(img, kYellow, {0, 480, 540, 480}), 0);
+
+    fx.Clear();
+    text.text.clear();
+    const RgbaImage empty = Frame();
+    EXPECT_EQ(CountNear(empty, Color::Green(), around), 0);
+    EXPECT_EQ(CountNear(empty, kYellow, {p.x - 20, p.y - 20, 40, 40}), 0);
 }
 
 class OverlayProbe : public Component {
