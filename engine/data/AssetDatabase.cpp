@@ -33,8 +33,14 @@ bool AssetDatabase::ReadFile(const std::string& path, std::string& out) const {
         out = it->second;
         return true;
     }
-    // Paths stay inside the data folder.
-    if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos) return false;
+    // Paths stay inside the data folder: no absolute path, no ".." step (a name may hold dots).
+    if (path.empty() || path[0] == '/') return false;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(at, end - at, "..") == 0) return false;
+        at = end + 1;
+    }
     std::ifstream in(root_ + "/" + path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;

@@ -83,6 +83,9 @@ ValidationReport ValidateDataFolder(const std::string& dir) {
         std::vector<DataError> docErrors;
         auto doc = db.Doc(f, docErrors);
         if (!doc) {
+            // Listed but not read (permissions, a file gone meanwhile): still a problem.
+            if (docErrors.empty())
+                docErrors.push_back(DataError{f, "", 0, 0, "cannot read the file"});
             errors.insert(errors.end(), docErrors.begin(), docErrors.end());
             continue;
         }

@@ -92,3 +92,18 @@ TEST_F(SceneTest, AMissingOrEmptyBuildListIsReported) {
 }
 
 }  // namespace
+
+// Files come from the data folder only; a name may still hold dots.
+TEST(AssetPaths, StayInsideTheDataFolder) {
+    engine::Engine e({.consoleLog = false});
+    auto& db = e.GetService<engine::AssetDatabase>();
+    db.SetRoot(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/scenes");
+    std::string text;
+    EXPECT_TRUE(db.LoadText("start.json", text));
+    for (const char* path : {"../templates/coin.json", "..", "a/../start.json",
+                             FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/tuning.json", ""})
+        EXPECT_FALSE(db.LoadText(path, text)) << path;
+    db.SetRoot(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean");
+    EXPECT_TRUE(db.LoadText("templates/coin..gold.json", text));
+    EXPECT_TRUE(engine::Template::Load("templates/coin..gold.json"));
+}

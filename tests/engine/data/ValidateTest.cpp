@@ -17,8 +17,8 @@ TEST(Validate, ACleanFolderHasNoProblem) {
     EXPECT_EQ(Lines(r), std::vector<std::string>{});
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.scenes, 1);
-    EXPECT_EQ(r.templates, 1);
-    EXPECT_EQ(r.files, 3);
+    EXPECT_EQ(r.templates, 2);  // coin..gold.json: dots in a name are not a way out of the folder
+    EXPECT_EQ(r.files, 4);
 }
 
 TEST(Validate, EveryProblemOfABrokenFolderGetsItsLine) {
