@@ -1233,7 +1233,7 @@ struct PhysicsWorld::Impl {
                         if (other.kind == Kind::Dynamic && !self.frozenInCell) {
                             // normal on B points to A; approach speed of the other towards self
                             btVector3 nB = man->getContactPoint(0).m_normalWorldOnB;
-                            Vec3 towardsSelf = FromBt(side == 0 ? -nB : nB);
+                            Vec3 towardsSelf = FromBt(side == 0 ? nB : -nB);
                             Vec3 vs =
                                 CarrierValid(self)
                                     ? CarrierVelocityAt(proxies[self.carrier - 1],

@@ -175,3 +175,75 @@ TEST_F(PhysicsFixture, KinematicPlatformCarriesWhatRestsOnIt) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+using engine::SceneObject;
+
+TEST_F(PhysicsFixture, SleepingBodyIsPushedByAMovingKinematic) {
+    SceneObject& floor = Object("floor", {0, -0.5f, 0});
+    Box(floor, {20, 1, 4});
+    SceneObject& crate = Object("crate", {0, 0.5f, 0});
+    Box(crate, {1, 1, 1});
+    auto& rb = Body(crate);
+    SceneObject& pusher = Object("pusher", {-3, 0.5f, 0});
+    Box(pusher, {1, 1, 2});
+    auto& prb = Body(pusher, true);
+    Steps(150);
+    ASSERT_TRUE(rb.IsSleeping());
+    for (int i = 0; i < 100; ++i) {  // 2 s at 2 m/s towards the crate
+        prb.MovePosition(pusher.transform().position() + Vec3(0.04f, 0, 0));
+        Steps(1);
+    }
+    EXPECT_GT(crate.transform().position().x, 0.8f);
+    EXPECT_GT(crate.transform().position().x, pusher.transform().position().x + 0.9f);
+}
+
+// A body frozen to the kinematic platform it rests on rides with it at no cost, and thaws when
+// something hits it or code touches it.
+TEST_F(PhysicsFixture, FrozenBodyRidesItsCarrierAndThawsWhenHitOrTouched) {
+    SceneObject& platform = Object("platform", {0, -0.5f, 0});
+    Box(platform, {8, 1, 8});
+    auto& prb = Body(platform, true);
+    SceneObject& crate = Object("crate", {0, 0.5f, 0});
+    Box(crate, {1, 1, 1});
+    auto& rb = Body(crate);
+    rb.freezeWhenSettled = true;
+    auto ride = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            prb.MovePosition(platform.transform().position() + Vec3(0, 0, 0.1f));
+            Steps(1);
+        }
+    };
+    ride(90);  // friction takes it up to 5 m/s in 0.85 s, then it is calm
+    ASSERT_TRUE(rb.IsSettled());
+    const Vec3 offset = crate.transform().position() - platform.transform().position();
+    ride(20);
+    EXPECT_NEAR(
+        glm::length(crate.transform().position() - platform.transform().position() - offset), 0.0f,
+        1e-4f);
+    EXPECT_NEAR(rb.velocity().z, 5.0f, 1e-3f);
+
+    SceneObject& ball = Object("ball", crate.transform().position() + Vec3(0, 3, 0));
+    ball.AddComponent<engine::SphereCollider>().radius = 0.3f;
+    auto& brb = Body(ball);
+    brb.SetVelocity({0, -6, 5});
+    bool thawed = false;
+    for (int i = 0; i < 30; ++i) {
+        ride(1);
+        thawed = thawed || !rb.IsSettled();
+    }
+    EXPECT_TRUE(thawed);
+
+    engine.DestroyImmediate(ball);
+    ride(90);
+    ASSERT_TRUE(rb.IsSettled());
+    rb.AddForce({0, 5, 0}, engine::ForceMode::VelocityChange);
+    ride(1);
+    EXPECT_FALSE(rb.IsSettled());
+    EXPECT_GT(rb.velocity().y, 4.0f);
+}
+
+}  // namespace
+}  // namespace physicstest
