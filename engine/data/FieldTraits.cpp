@@ -1,5 +1,7 @@
 #include "engine/data/FieldTraits.h"
 
+#include "engine/data/TypeRegistry.h"
+
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -141,5 +143,30 @@ void FieldTraits<Color>::Read(Color& v, const Json& j, ReadContext& c) {
     float f[4] = {v.r, v.g, v.b, j.is_array() ? 1.0f : v.a};
     if (ReadFloats(j, c, f, 4, kRgba, 3)) v = Color(f[0], f[1], f[2], f[3]);
 }
+
+namespace detail {
+
+const std::string* ReflectedName(const Component& c) {
+    const ComponentType* t = TypeRegistry::Instance().Of(c);
+    return t == nullptr ? nullptr : &t->name;
+}
+
+Component* NamedComponent(SceneObject& o, const Json& name, ReadContext& c) {
+    if (!name.is_string()) {
+        ExpectedError(c, "a component type name", name);
+        return nullptr;
+    }
+    const std::string& n = name.get_ref<const std::string&>();
+    const ComponentType* t = TypeRegistry::Instance().Find(n);
+    if (t == nullptr) {
+        c.Error("unknown component type '" + n + "'");
+        return nullptr;
+    }
+    Component* found = t->FindOn(o);
+    if (found == nullptr) c.Error("object '" + o.name + "' has no " + n + " component");
+    return found;
+}
+
+}  // namespace detail
 
 }  // namespace engine

@@ -224,8 +224,17 @@ template <class T>
 struct FieldTraits<std::unordered_map<std::string, T>>
     : StringMapTraits<std::unordered_map<std::string, T>> {};
 
+namespace detail {
+// The registered type name of c, or null.
+const std::string* ReflectedName(const Component& c);
+// The first component on o of the registered type name; null after an error.
+Component* NamedComponent(SceneObject& o, const Json& name, ReadContext& c);
+}  // namespace detail
+
 // References: {"ref": "<id>"} or null. The field's type decides what is meant: the object, its
-// transform, or the first component of that type on it.
+// transform, or the first component of that type on it. A component reference may name the
+// component's type, {"ref": "<id>", "component": "Probe"}, to mean another one than the first
+// (so a Ref<Component> can point past the transform); such references are written that way.
 template <class T>
 struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static Json Write(const Ref<T>& v, const WriteContext& w) {
@@ -234,12 +243,26 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         if constexpr (std::is_same_v<T, SceneObject>) {
             return w.WriteRef(t);
         } else {
-            return w.WriteRef(&t->sceneObject());
+            Json j = w.WriteRef(&t->sceneObject());
+            if constexpr (!std::is_same_v<T, Transform>) {
+                const std::string* name = detail::ReflectedName(*t);
+                if (t->sceneObject().template GetComponent<T>() != t && name != nullptr)
+                    j["component"] = *name;
+            }
+            return j;
         }
     }
     static void Read(Ref<T>& v, const Json& j, ReadContext& c) {
+        constexpr bool kNamed = !std::is_same_v<T, SceneObject> && !std::is_same_v<T, Transform>;
+        const bool named = kNamed && j.is_object() && j.contains("component");
         SceneObject* o = nullptr;
-        if (!c.ReadRef(j, o)) return;
+        if (named) {
+            Json bare = j;
+            bare.erase("component");
+            if (!c.ReadRef(bare, o)) return;
+        } else if (!c.ReadRef(j, o)) {
+            return;
+        }
         if (o == nullptr) {
             v.Reset();
             return;
@@ -249,6 +272,19 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         } else if constexpr (std::is_same_v<T, Transform>) {
             v = Ref<T>(&o->transform());
         } else {
+            if (named) {
+                ReadContext::Step s(c, "component");
+                Component* found = detail::NamedComponent(*o, j["component"], c);
+                if (found == nullptr) return;
+                T* comp = dynamic_cast<T*>(found);
+                if (comp == nullptr) {
+                    c.Error("the " + *detail::ReflectedName(*found) + " component is not a " +
+                            TypeNameOf<T>());
+                    return;
+                }
+                v = Ref<T>(comp);
+                return;
+            }
             T* comp = o->GetComponent<T>();
             if (comp == nullptr) {
                 c.Error("object '" + o->name + "' has no " + TypeNameOf<T>() + " component");

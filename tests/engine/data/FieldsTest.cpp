@@ -20,6 +20,7 @@ constexpr const char* kEveryField = R"({"objects": [
      "weights": [0.25, 0.5], "slots": [1, 2, 3], "price": {"type": 1, "costs": [10, 20]},
      "prices": [{"costs": [1]}, {"type": "Frantic"}], "stock": {"gold": 2, "gems": 5},
      "object": {"ref": "pal"}, "anchor": {"ref": "pal"}, "target": {"ref": "pal"},
+     "any": {"ref": "pal", "component": "Target"},
      "spawn": "templates/coin.json",
      "curve": {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 2}, {"time": 1, "value": 1}]},
      "notes": {"text": "hello"},
@@ -75,6 +76,7 @@ TEST_F(FieldsTest, EveryFieldKindLoadsFromAFile) {
     EXPECT_EQ(ev->object.Get(), pal);
     EXPECT_EQ(ev->anchor.Get(), &pal->transform());
     EXPECT_EQ(ev->target.Get(), pal->GetComponent<Target>());
+    EXPECT_EQ(ev->any.Get(), pal->GetComponent<Target>());
     EXPECT_EQ(ev->spawn.path(), "templates/coin.json");
     EXPECT_NEAR(ev->curve.Evaluate(0.5f), 0.5f * 0.5f * 2 - 0.5f * 0.5f * 0.5f * 2 + 0.5f, 1e-5f);
     EXPECT_EQ(ev->notes.text, "hello");
@@ -97,6 +99,7 @@ TEST_F(FieldsTest, EveryFieldKindRoundTripsThroughJsonText) {
     EXPECT_EQ(engine::ToJson(copy), text);
     EXPECT_EQ(copy.price, ev->price);
     EXPECT_EQ(copy.target.Get(), ev->target.Get());
+    EXPECT_EQ(copy.any.Get(), ev->target.Get());  // the named component, not the first one
     EXPECT_EQ(copy.spawn, ev->spawn);
     EXPECT_EQ(copy.curve, ev->curve);
     EXPECT_EQ(copy.material, ev->material);
@@ -161,6 +164,15 @@ TEST(JsonText, RefusesMalformedTextAndWrongTypes) {
     std::string handle = "@" + std::to_string(h.index) + "x:" + std::to_string(h.generation);
     std::string live = R"({"object": {"ref": ")" + handle + R"("}})";
     std::string liveError = "/object: reference '" + handle + "' names no live object";
+    const std::string self = "@" + std::to_string(h.index) + ":" + std::to_string(h.generation);
+    std::vector<std::string> texts;  // keeps the texts of the cases alive
+    texts.reserve(8);                // and in place
+    auto named = [&](const char* field, const char* type) {
+        return texts
+            .emplace_back(R"({")" + std::string(field) + R"(": {"ref": ")" + self +
+                          R"(", "component": ")" + type + R"("}})")
+            .c_str();
+    };
     struct Case {
         const char* text;
         const char* error;
@@ -176,6 +188,10 @@ TEST(JsonText, RefusesMalformedTextAndWrongTypes) {
         {R"({"weights": [1, "x"]})", "/weights/1: expected a number, got a string"},
         {R"({"object": {"ref": "@999:1"}})", "/object: reference '@999:1' names no live object"},
         {live.c_str(), liveError.c_str()},
+        {named("any", "Nope"), "/any/component: unknown component type 'Nope'"},
+        {named("any", "Probe"), "/any/component: object 'a' has no Probe component"},
+        {named("target", "Everything"),
+         "/target/component: the Everything component is not a Target"},
         {R"([1])", ": expected an object of Everything fields, got an array"},
     };
     for (const Case& c : cases) {

@@ -35,6 +35,7 @@ void Everything::Reflect(engine::Reflector<Everything>& r) {
     r.Field("object", &Everything::object);
     r.Field("anchor", &Everything::anchor);
     r.Field("target", &Everything::target);
+    r.Field("any", &Everything::any);
     r.Field("spawn", &Everything::spawn);
     r.Field("curve", &Everything::curve);
     r.Field("notes", &Everything::notes);

@@ -63,6 +63,7 @@ public:
     engine::Ref<engine::SceneObject> object;
     engine::Ref<engine::Transform> anchor;
     engine::Ref<Target> target;
+    engine::Ref<engine::Component> any;
     engine::Template spawn;
     engine::AnimationCurve curve;
     engine::TextAsset notes;
