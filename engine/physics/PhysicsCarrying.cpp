@@ -1,0 +1,317 @@
+// Bodies frozen to the carrier they rest on, and the worlds moving jars carry their contents in.
+#include "engine/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+uint32_t PhysicsWorld::Impl::RootCarrier(uint32_t idx1) const {
+    for (int guard = 0; guard < 64 && idx1 != 0; ++guard) {
+        const Proxy& p = proxies[idx1 - 1];
+        if (!p.used) return 0;
+        if (!p.settled) return idx1;
+        idx1 = p.carrier;
+    }
+    return 0;
+}
+
+bool PhysicsWorld::Impl::CarrierValid(const Proxy& p) const {
+    if (p.carrier == 0 || p.carrier > proxies.size()) return false;
+    const Proxy& c = proxies[p.carrier - 1];
+    return c.used && c.inWorld && c.generation == p.carrierGeneration &&
+           (c.kind == Kind::Kinematic || (c.kind == Kind::Static && c.movingStatic)) && !c.settled;
+}
+
+Vec3 PhysicsWorld::Impl::CarrierVelocityAt(const Proxy& carrier, const btVector3& at) const {
+    const btRigidBody* rb = carrier.rigid();
+    if (rb == nullptr) return Vec3(0.0f);
+    btVector3 rel = at - rb->getWorldTransform().getOrigin();
+    return FromBt(rb->getLinearVelocity() + rb->getAngularVelocity().cross(rel));
+}
+
+void PhysicsWorld::Impl::Settle(uint32_t i, uint32_t carrier1) {
+    Proxy& p = proxies[i];
+    const Proxy& c = proxies[carrier1 - 1];
+    p.settled = true;
+    p.carrier = carrier1;
+    p.carrierGeneration = c.generation;
+    p.relToCarrier = c.obj->getWorldTransform().inverse() * p.obj->getWorldTransform();
+    if (auto* b = ResolveAs<Rigidbody>(p.body)) {
+        b->settled_ = true;
+        b->velocity_ = CarrierVelocityAt(c, p.obj->getWorldTransform().getOrigin());
+    }
+    p.dirty = true;
+    Build(i);
+}
+
+void PhysicsWorld::Impl::Thaw(uint32_t i) {
+    Proxy& p = proxies[i];
+    Vec3 v(0.0f);
+    if (CarrierValid(p))
+        v = CarrierVelocityAt(proxies[p.carrier - 1], p.obj->getWorldTransform().getOrigin());
+    p.settled = false;
+    p.carrier = 0;
+    p.calmSteps = 0;
+    if (auto* b = ResolveAs<Rigidbody>(p.body)) {
+        b->settled_ = false;
+        if (!b->velocityDirty_) {
+            b->velocity_ = v;
+            b->angularVelocity_ = Vec3(0.0f);
+        }
+    }
+    p.dirty = true;
+}
+
+PhysicsWorld::Impl::Place PhysicsWorld::Impl::Locate(const Proxy& carrier, const btVector3& local) {
+    const Proxy::Glass& g = carrier.glasses.front();
+    const btVector3 q = g.at.invXform(local);
+    const float radial = std::hypot(q.x(), q.z());
+    if (radial < g.radius && q.y() >= 0.0f && q.y() <= g.height) return Place::Inside;
+    const float margin = 0.5f * g.radius;
+    if (radial > g.radius + g.wall || q.y() < -g.wall - margin || q.y() > g.height + margin)
+        return Place::Out;
+    return Place::Near;
+}
+
+btVector3 PhysicsWorld::Impl::CellGravity(const Proxy& p, const CarriedWorld& c) const {
+    auto* b = ResolveAs<Rigidbody>(p.body);
+    return (b && b->useGravity) ? c.gravity : btVector3(0, 0, 0);
+}
+
+void PhysicsWorld::Impl::MoveIn(uint32_t i, size_t k) {
+    Proxy& p = proxies[i];
+    CarriedWorld& c = *cells[k];
+    btRigidBody* rb = p.rigid();
+    world.removeRigidBody(rb);
+    const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
+    const btTransform local = c.pose.inverseTimes(rb->getWorldTransform());
+    const btVector3 v = toLocal * (rb->getLinearVelocity() - c.velocity);
+    const btVector3 w = toLocal * rb->getAngularVelocity();
+    rb->setWorldTransform(local);
+    rb->setInterpolationWorldTransform(local);
+    p.motion->setWorldTransform(local);
+    c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+    rb->setLinearVelocity(v);
+    rb->setAngularVelocity(w);
+    rb->setGravity(CellGravity(p, c));
+    rb->activate(true);
+    p.cell = uint32_t(k) + 1;
+    p.calmSteps = 0;
+    c.members.push_back(i);
+}
+
+void PhysicsWorld::Impl::FreezeInCell(uint32_t i) {
+    Proxy& p = proxies[i];
+    CarriedWorld& c = *cells[p.cell - 1];
+    btRigidBody* rb = p.rigid();
+    c.world.removeRigidBody(rb);
+    rb->setLinearVelocity(btVector3(0, 0, 0));
+    rb->setAngularVelocity(btVector3(0, 0, 0));
+    rb->setMassProps(0, btVector3(0, 0, 0));
+    rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+    p.frozenInCell = true;
+    if (!c.hasFrozen) {
+        c.hasFrozen = true;
+        c.frozenGravity = c.gravity;
+    }
+    if (auto* b = ResolveAs<Rigidbody>(p.body)) b->settled_ = true;
+}
+
+void PhysicsWorld::Impl::ThawInCell(uint32_t i) {
+    Proxy& p = proxies[i];
+    if (!p.frozenInCell) return;
+    CarriedWorld& c = *cells[p.cell - 1];
+    btRigidBody* rb = p.rigid();
+    auto* b = ResolveAs<Rigidbody>(p.body);
+    const float mass = b ? std::max(b->mass, 1e-4f) : 1.0f;
+    btVector3 inertia(mass, mass, mass);
+    if (!p.colliders.empty()) p.shape->calculateLocalInertia(mass, inertia);
+    c.world.removeRigidBody(rb);
+    rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    rb->setMassProps(mass, inertia);
+    rb->updateInertiaTensor();
+    c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+    rb->setGravity(CellGravity(p, c));
+    rb->activate(true);
+    p.frozenInCell = false;
+    p.calmSteps = 0;
+    if (b) b->settled_ = false;
+}
+
+void PhysicsWorld::Impl::MoveOut(uint32_t i) {
+    Proxy& p = proxies[i];
+    CarriedWorld& c = *cells[p.cell - 1];
+    ThawInCell(i);
+    btRigidBody* rb = p.rigid();
+    c.world.removeRigidBody(rb);
+    std::erase(c.members, i);
+    p.cell = 0;
+    const btTransform t = c.pose * rb->getWorldTransform();
+    const btVector3 v = c.pose.getBasis() * rb->getLinearVelocity() + c.velocity;
+    const btVector3 w = c.pose.getBasis() * rb->getAngularVelocity();
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    p.motion->setWorldTransform(t);
+    world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+    rb->setLinearVelocity(v);
+    rb->setAngularVelocity(w);
+    auto* b = ResolveAs<Rigidbody>(p.body);
+    rb->setGravity((b && b->useGravity) ? ToBt(settings.gravity) : btVector3(0, 0, 0));
+    rb->activate(true);
+    world.updateSingleAabb(rb);
+}
+
+void PhysicsWorld::Impl::Dissolve(size_t k) {
+    while (!cells[k]->members.empty()) MoveOut(cells[k]->members.back());
+    cells[k].reset();
+}
+
+bool PhysicsWorld::Impl::CellCarrierValid(const CarriedWorld& c) const {
+    if (c.carrier == 0 || c.carrier > proxies.size()) return false;
+    const Proxy& p = proxies[c.carrier - 1];
+    return p.used && p.inWorld && p.generation == c.carrierGeneration && IsMover(p) &&
+           !p.glasses.empty() && p.rigid() != nullptr;
+}
+
+void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
+    size_t k = 0;
+    while (k < cells.size() && cells[k]) ++k;
+    if (k == cells.size()) cells.emplace_back();
+    cells[k] = std::make_unique<CarriedWorld>();
+    CarriedWorld& c = *cells[k];
+    const Proxy& p = proxies[carrier];
+    c.world.getPairCache()->setOverlapFilterCallback(&filter);
+    c.world.setForceUpdateAllAabbs(false);
+    c.world.setGravity(btVector3(0, 0, 0));
+    c.glass.setCollisionShape(p.shape.get());
+    c.glass.setFriction(kFriction);
+    c.glass.setUserIndex(int(carrier));
+    c.world.addCollisionObject(&c.glass, int(GroupOf(p)), int(MaskOf(p)));
+    c.carrier = carrier + 1;
+    c.carrierGeneration = p.generation;
+    c.pose = c.target = p.obj->getWorldTransform();
+    c.velocity = p.rigid()->getLinearVelocity();
+}
+
+void PhysicsWorld::Impl::UpdateCells(float dt) {
+    for (size_t k = 0; k < cells.size(); ++k)
+        if (cells[k] && !CellCarrierValid(*cells[k])) Dissolve(k);
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        const Proxy& p = proxies[i];
+        if (!p.used || !p.inWorld || p.glasses.empty() || !IsMover(p) || !p.rigid()) continue;
+        bool has = false;
+        for (auto& c : cells) has = has || (c && c->carrier == i + 1);
+        if (!has) OpenCell(i);
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (!cells[k]) continue;
+        CarriedWorld& c = *cells[k];
+        const Proxy& carrier = proxies[c.carrier - 1];
+        // Leavers go out in the frame and speed they were carried with.
+        for (size_t m = c.members.size(); m-- > 0;) {
+            const uint32_t i = c.members[m];
+            if (Locate(carrier, proxies[i].rigid()->getWorldTransform().getOrigin()) == Place::Out)
+                MoveOut(i);
+        }
+        btTransform next;
+        carrier.motion->getWorldTransform(next);
+        const btVector3 velocity = (next.getOrigin() - c.pose.getOrigin()) / dt;
+        const btVector3 accel = (velocity - c.velocity) / dt;
+        c.target = next;
+        c.velocity = velocity;
+        btVector3 shake = accel * kCarriedShare;
+        const float maxShake = kCarriedMaxFelt * glm::length(settings.gravity);
+        if (shake.length() > maxShake) shake *= maxShake / shake.length();
+        const btVector3 felt = ToBt(settings.gravity) - shake;
+        c.gravity = next.getBasis().transpose() * felt;
+        const float g = glm::length(settings.gravity);
+        const bool turned = c.gravity.dot(c.frozenGravity) <
+                            kCarriedThawCos * c.gravity.length() * c.frozenGravity.length();
+        if (c.hasFrozen && (turned || c.gravity.length() < kCarriedThawWeight * g)) {
+            c.hasFrozen = false;
+            for (size_t m = c.members.size(); m-- > 0;) ThawInCell(c.members[m]);
+        }
+        for (uint32_t i : c.members)
+            if (!proxies[i].frozenInCell)
+                proxies[i].rigid()->setGravity(CellGravity(proxies[i], c));
+        // Newcomers: dynamic bodies of the main world whose centre is inside the glass.
+        for (uint32_t i = 0; i < proxies.size(); ++i) {
+            Proxy& p = proxies[i];
+            if (!p.used || !p.inWorld || p.cell != 0 || p.kind != Kind::Dynamic || p.settled ||
+                !p.rigid())
+                continue;
+            const btVector3 local = c.pose.invXform(p.rigid()->getWorldTransform().getOrigin());
+            if (Locate(carrier, local) == Place::Inside) MoveIn(i, k);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::PushCarried(uint32_t i, Transform& place, Rigidbody& body) {
+    Proxy& p = proxies[i];
+    CarriedWorld& c = *cells[p.cell - 1];
+    const Proxy& carrier = proxies[c.carrier - 1];
+    btRigidBody* rb = p.rigid();
+    if (body.hasMovePosition_ || body.hasMoveRotation_) {
+        place.SetPositionAndRotation(body.hasMovePosition_ ? body.movePosition_ : p.pos,
+                                     body.hasMoveRotation_ ? body.moveRotation_ : p.rot);
+        body.hasMovePosition_ = body.hasMoveRotation_ = false;
+    }
+    const Vec3 np = place.position();
+    const Quat nq = place.rotation();
+    if (!SamePose(np, nq, p.pos, p.rot)) {
+        // Below the jar it moves with it: only a change of its place in the jar counts.
+        const Transform* jar = PlacingTransform(carrier);
+        const bool child = jar != nullptr && place.IsChildOf(*jar);
+        const btTransform frame = child ? ToBt(jar->position(), jar->rotation()) : c.pose;
+        const btTransform local = frame.inverseTimes(ToBt(np, nq));
+        const btTransform& was = rb->getWorldTransform();
+        const bool same = child && local.getOrigin().distance2(was.getOrigin()) < 1e-8f &&
+                          std::abs(local.getRotation().dot(was.getRotation())) > 1.0f - 1e-6f;
+        if (!same) {
+            ThawInCell(i);
+            rb->setWorldTransform(local);
+            rb->setInterpolationWorldTransform(local);
+            p.motion->setWorldTransform(local);
+            rb->activate(true);
+            c.world.updateSingleAabb(rb);
+        }
+        p.pos = np;
+        p.rot = nq;
+    }
+    if (Touched(body)) ThawInCell(i);
+    const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
+    ApplyForces(p, body, &toLocal, c.velocity);
+}
+
+void PhysicsWorld::Impl::UpdateSettling() {
+    for (uint32_t i = 0; i < proxies.size(); ++i) {
+        Proxy& p = proxies[i];
+        if (!p.used || !p.inWorld || p.kind != Kind::Dynamic || p.settled) continue;
+        auto* body = ResolveAs<Rigidbody>(p.body);
+        if (!body || !body->freezeWhenSettled || p.support == 0 || p.frozenInCell) {
+            p.calmSteps = 0;
+            continue;
+        }
+        if (p.cell != 0) {
+            // In its jar's frame: calm means still.
+            const btRigidBody* rb = p.rigid();
+            const bool calm = rb->getLinearVelocity().length() < kCarriedSettleSpeed &&
+                              rb->getAngularVelocity().length() < kCarriedSettleSpin;
+            p.calmSteps = calm ? p.calmSteps + 1 : 0;
+            if (p.calmSteps >= kCarriedSettleSteps) FreezeInCell(i);
+            continue;
+        }
+        const Proxy& c = proxies[p.support - 1];
+        btRigidBody* rb = p.rigid();
+        Vec3 rel = FromBt(rb->getLinearVelocity()) -
+                   CarrierVelocityAt(c, rb->getWorldTransform().getOrigin());
+        Vec3 spin = FromBt(rb->getAngularVelocity()) -
+                    (c.rigid() ? FromBt(c.rigid()->getAngularVelocity()) : Vec3(0.0f));
+        if (glm::length(rel) < kSettleSpeed && glm::length(spin) < kSettleSpin)
+            ++p.calmSteps;
+        else
+            p.calmSteps = 0;
+        if (p.calmSteps >= kSettleSteps) Settle(i, p.support);
+    }
+}
+
+}  // namespace engine
