@@ -110,6 +110,39 @@ INSTANTIATE_TEST_SUITE_P(
         JarCase{"moved collider, loose coins, frozen when settled", false, false, true}),
     [](const auto& p) { return std::string("Case") + std::to_string(p.index); });
 
+// Swept tests keep small fast coins from passing through a thin track or a standing jar's wall.
+TEST_F(PhysicsFixture, FastCoinsDoNotTunnel) {
+    SceneObject& track = Object("track", {0, -0.05f, 0});
+    Box(track, {20, 0.1f, 20});
+    SceneObject& jar = Object("jar", {5, 0, 0});
+    auto& glass = jar.AddComponent<engine::MeshCollider>();
+    glass.radius = kRadius;
+    glass.height = kHeight;
+    glass.thickness = 0.1f;
+    struct Shot {
+        const char* label;
+        Vec3 from, velocity;
+    };
+    const Shot shots[] = {
+        {"down onto the track", {0, 3, 0}, {0, -40, 0}},
+        {"across the jar into its wall", {5, 0.4f, 0}, {30, 0, 0}},
+    };
+    for (const Shot& shot : shots) {
+        SceneObject& coin = Object("coin", shot.from);
+        Box(coin, {0.15f, 0.02f, 0.15f});
+        auto& rb = Body(coin, false, 0.05f);
+        rb.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+        rb.SetVelocity(shot.velocity);
+        Steps(30);
+        const Vec3 p = coin.transform().position();
+        EXPECT_GT(p.y, 0.0f) << shot.label;
+        if (shot.velocity.x > 0) {
+            EXPECT_LT(std::hypot(p.x - 5.0f, p.z), kRadius) << shot.label;
+        }
+        engine.DestroyImmediate(coin);
+    }
+}
+
 // Queries see what a moving jar carries, where it is in the world.
 TEST_F(PhysicsFixture, QueriesFindCoinsCarriedInAJar) {
     SceneObject& jar = Object("Fanus", {0, 1, 0});
