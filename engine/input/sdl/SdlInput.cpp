@@ -19,9 +19,15 @@ Vec2 SdlInput::ToPixels(float windowX, float windowY) const {
     return {windowX * sx, static_cast<float>(dh) - 1.0f - windowY * sy};
 }
 
+bool SdlInput::Mouse(TouchEvent::Kind kind, int x, int y) {
+    lastMouse_ = ToPixels(static_cast<float>(x), static_cast<float>(y));
+    pending_.push_back({kind, mouseIndex_, lastMouse_});
+    return true;
+}
+
 int SdlInput::FreeIndex() const {
     for (int i = 0;; ++i) {
-        bool used = mouseDown_ && i == 0;
+        bool used = mouseDown_ && i == mouseIndex_;
         for (const auto& [id, index] : touches_) used = used || index == i;
         if (!used) return i;
     }
@@ -33,26 +39,19 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
                 mouseDown_)
                 return false;
+            // Finger 0 unless a touch-screen finger already holds it.
+            mouseIndex_ = FreeIndex();
             mouseDown_ = true;
-            pending_.push_back(
-                {TouchEvent::Kind::Down, 0,
-                 ToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))});
-            return true;
+            return Mouse(TouchEvent::Kind::Down, ev.button.x, ev.button.y);
         case SDL_MOUSEMOTION:
             if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
-            pending_.push_back(
-                {TouchEvent::Kind::Move, 0,
-                 ToPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y))});
-            return true;
+            return Mouse(TouchEvent::Kind::Move, ev.motion.x, ev.motion.y);
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
                 !mouseDown_)
                 return false;
             mouseDown_ = false;
-            pending_.push_back(
-                {TouchEvent::Kind::Up, 0,
-                 ToPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y))});
-            return true;
+            return Mouse(TouchEvent::Kind::Up, ev.button.x, ev.button.y);
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -78,6 +77,13 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             }
             return true;
         }
+        case SDL_WINDOWEVENT:
+            // A button released outside a window that lost the focus never reports its up: the
+            // finger lifts where the mouse was last seen, so no touch is left hanging.
+            if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST || !mouseDown_) return false;
+            mouseDown_ = false;
+            pending_.push_back({TouchEvent::Kind::Up, mouseIndex_, lastMouse_});
+            return true;
         case SDL_KEYDOWN:
             if (ev.key.repeat != 0) return false;
             if (ev.key.keysym.sym == SDLK_ESCAPE) {

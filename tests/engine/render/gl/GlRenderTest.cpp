@@ -367,6 +367,25 @@ TEST_F(SdlInputTest, TouchFingersTakeTheLowestFreeIndex) {
     EXPECT_EQ(events[4].id, 1);
 }
 
+TEST_F(SdlInputTest, AMouseTouchIsLiftedWhenTheWindowLosesTheFocus) {
+    input->Handle(Touch(SDL_FINGERDOWN, 3, 0.5f, 0.5f));  // holds finger 0
+    input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
+    input->Handle(Mouse(SDL_MOUSEMOTION, 30, 40));
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    EXPECT_TRUE(input->Handle(focus));
+    EXPECT_FALSE(input->Handle(focus));  // nothing left to lift
+    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 30, 40)));
+    const auto events = Poll();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].id, 1);  // the mouse takes the next free index
+    EXPECT_EQ(events[3].kind, TouchEvent::Kind::Up);
+    EXPECT_EQ(events[3].id, 1);
+    EXPECT_FLOAT_EQ(events[3].position.x, 30.0f);
+    EXPECT_FLOAT_EQ(events[3].position.y, 919.0f);
+}
+
 TEST_F(SdlInputTest, EscapeTogglesThePauseAndF12AsksForOneScreenshot) {
     e.time.timeScale = 0.5f;
     EXPECT_TRUE(input->Handle(Key(SDLK_ESCAPE)));
