@@ -261,6 +261,7 @@ int RunPlay(const std::vector<std::string>& args) {
     if (!display && o.screenshot.empty()) {
         std::printf(
             "fanus play: no display (DISPLAY is not set); playing headless with fanus sim\n");
+        std::fflush(stdout);
         return RunSim(SimArgs(o));
     }
     // A capture needs no screen: SDL draws it through its offscreen driver.
@@ -279,6 +280,19 @@ int RunPlay(const std::vector<std::string>& args) {
             return 1;
         }
         std::printf("fanus play: no window (%s); playing headless with fanus sim\n", error.c_str());
+        std::fflush(stdout);
+        return RunSim(SimArgs(o));
+    }
+    // SDL falls back to its offscreen driver when the display cannot be reached: nobody would see
+    // an open-ended game there.
+    const std::string driver = window->driver();
+    if (o.frames == 0 && (driver == "offscreen" || driver == "dummy")) {
+        window.reset();
+        std::printf(
+            "fanus play: the display cannot be reached (SDL fell back to its %s driver); "
+            "playing headless with fanus sim\n",
+            driver.c_str());
+        std::fflush(stdout);
         return RunSim(SimArgs(o));
     }
     return PlayInWindow(o, std::move(window));
