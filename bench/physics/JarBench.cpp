@@ -79,7 +79,9 @@ bool InsideJar(const Vec3& local) {
 
 // ------------------------------------------------------------------ the engine
 
+// Argument 1: the coins are children of the jar, as caught coins are in the game.
 void BM_JarRunEngine(benchmark::State& state) {
+    const bool children = state.range(0) != 0;
     const std::vector<Spawn> plan = SpawnPlan();
     int lost = 0, settled = 0;
     for (auto _ : state) {
@@ -103,14 +105,16 @@ void BM_JarRunEngine(benchmark::State& state) {
             const float t = float(step) * kDt;
             for (int k = 0; k < 2 && step < kPourSteps; ++k) {
                 const Spawn& s = plan[size_t(step * 2 + k)];
-                engine::SceneObject& coin = e->CreateObject("Coin");
+                engine::SceneObject& coin =
+                    e->CreateObject("Coin", children ? &jar.transform() : nullptr);
                 coin.transform().SetPositionAndRotation(JarPosition(t) + s.local, s.rotation);
                 coin.AddComponent<engine::BoxCollider>().size = kCoinSize;
                 auto& rb = coin.AddComponent<engine::Rigidbody>();
                 rb.mass = kCoinMass;
                 rb.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
                 rb.freezeWhenSettled = true;
-                rb.SetVelocity(JarVelocity(t) + kPourVelocity);
+                // Below the jar its parent takes it along: its own speed is the pour only.
+                rb.SetVelocity(children ? kPourVelocity : JarVelocity(t) + kPourVelocity);
                 coins.push_back(&coin);
             }
             jar.transform().SetPosition(JarPosition(t + kDt));
@@ -131,7 +135,13 @@ void BM_JarRunEngine(benchmark::State& state) {
     state.counters["lost"] = lost;
     state.counters["settled"] = settled;
 }
-BENCHMARK(BM_JarRunEngine)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_JarRunEngine)
+    ->ArgName("children")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // ------------------------------------------------------------------ plain Bullet
 

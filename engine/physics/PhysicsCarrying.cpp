@@ -76,6 +76,16 @@ btVector3 PhysicsWorld::Impl::CellGravity(const Proxy& p, const CarriedWorld& c)
     return (b && b->useGravity) ? c.gravity : btVector3(0, 0, 0);
 }
 
+// A body below its jar in the hierarchy is already taken along by its parent outside the jar's
+// world, so its own velocity there is relative to the jar.
+btVector3 PhysicsWorld::Impl::FrameVelocity(const Proxy& p, const CarriedWorld& c) const {
+    const Transform* place = PlacingTransform(p);
+    const Transform* jar = PlacingTransform(proxies[c.carrier - 1]);
+    const bool dragged =
+        place != nullptr && jar != nullptr && place != jar && place->IsChildOf(*jar);
+    return dragged ? btVector3(0, 0, 0) : c.velocity;
+}
+
 void PhysicsWorld::Impl::MoveIn(uint32_t i, size_t k) {
     Proxy& p = proxies[i];
     CarriedWorld& c = *cells[k];
@@ -83,7 +93,7 @@ void PhysicsWorld::Impl::MoveIn(uint32_t i, size_t k) {
     world.removeRigidBody(rb);
     const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
     const btTransform local = c.pose.inverseTimes(rb->getWorldTransform());
-    const btVector3 v = toLocal * (rb->getLinearVelocity() - c.velocity);
+    const btVector3 v = toLocal * (rb->getLinearVelocity() - FrameVelocity(p, c));
     const btVector3 w = toLocal * rb->getAngularVelocity();
     rb->setWorldTransform(local);
     rb->setInterpolationWorldTransform(local);
@@ -146,7 +156,7 @@ void PhysicsWorld::Impl::MoveOut(uint32_t i) {
     std::erase(c.members, i);
     p.cell = 0;
     const btTransform t = c.pose * rb->getWorldTransform();
-    const btVector3 v = c.pose.getBasis() * rb->getLinearVelocity() + c.velocity;
+    const btVector3 v = c.pose.getBasis() * rb->getLinearVelocity() + FrameVelocity(p, c);
     const btVector3 w = c.pose.getBasis() * rb->getAngularVelocity();
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
@@ -279,7 +289,7 @@ void PhysicsWorld::Impl::PushCarried(uint32_t i, Transform& place, Rigidbody& bo
     }
     if (Touched(body)) ThawInCell(i);
     const btMatrix3x3 toLocal = c.pose.getBasis().transpose();
-    ApplyForces(p, body, &toLocal, c.velocity);
+    ApplyForces(p, body, &toLocal, FrameVelocity(p, c));
 }
 
 void PhysicsWorld::Impl::UpdateSettling() {

@@ -96,6 +96,9 @@ void PhysicsWorld::Impl::ScanContacts() {
                     }
                     continue;
                 }
+                // Swept tests stop a body against a neighbour that moves with it (a falling
+                // handful of coins stalls): they are for bodies that fly alone.
+                if (other.kind == Kind::Dynamic) self.touchesMover = true;
                 if (otherMover || other.settled || other.frozenInCell) {
                     self.touchesMover = true;
                     uint32_t root = RootCarrier(otherIdx1);

@@ -297,6 +297,9 @@ struct PhysicsWorld::Impl {
 
     btVector3 CellGravity(const Proxy& p, const CarriedWorld& c) const;
 
+    // The velocity of the frame a carried body's own velocity is taken against outside.
+    btVector3 FrameVelocity(const Proxy& p, const CarriedWorld& c) const;
+
     void MoveIn(uint32_t i, size_t k);
 
     // Static in the jar's frame: costs nothing until something thaws it.

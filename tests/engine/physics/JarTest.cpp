@@ -96,7 +96,9 @@ TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
     }
     for (size_t i = 0; i < coins.size(); ++i) {
         EXPECT_LT(Inside(jar, *coins[i]).y, -1.0f) << c.label << " " << coins[i]->name;
-        EXPECT_GT(bodies[i]->velocity().z, 5.0f) << c.label << " " << coins[i]->name;
+        // still going on with the jar, on their own speed or taken along below it
+        EXPECT_NEAR(coins[i]->transform().position().z, jar.transform().position().z, 1.0f)
+            << c.label << " " << coins[i]->name;
         EXPECT_FALSE(bodies[i]->IsSettled());
     }
 }
