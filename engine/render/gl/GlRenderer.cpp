@@ -424,7 +424,15 @@ void GlRenderer::DrawUi() {
                     color = Tint(color, 0.78f);
                 }
             }
-            const Rect& r = el.screen;
+            // Drawn in the element's own units and carried to the screen by its transform, so a
+            // scaled or turned rectangle (a punched label, a spinning icon) draws as it is.
+            const float det = el.invX.x * el.invY.y - el.invX.y * el.invY.x;
+            if (std::fabs(det) < 1e-8f) continue;
+            Mat4 toScreen(1.0f);
+            toScreen[0] = Vec4(el.invY.y / det, -el.invY.x / det, 0, 0);
+            toScreen[1] = Vec4(-el.invX.y / det, el.invX.x / det, 0, 0);
+            toScreen[3] = Vec4(el.origin.x, el.origin.y, 0, 1);
+            const Rect& r = el.local;
             if (auto* image = dynamic_cast<Image*>(g)) {
                 Rect fill = r;
                 if (image->type == ImageType::Filled) {
@@ -438,13 +446,15 @@ void GlRenderer::DrawUi() {
                     }
                 }
                 if (fill.width > 0 && fill.height > 0) {
-                    Quad({fill.x, fill.y, 0}, {fill.xMax(), fill.y, 0},
-                         {fill.xMax(), fill.yMax(), 0}, {fill.x, fill.yMax(), 0}, color);
+                    auto at = [&](float x, float y) { return Vec3(toScreen * Vec4(x, y, 0, 1)); };
+                    Quad(at(fill.x, fill.y), at(fill.xMax(), fill.y), at(fill.xMax(), fill.yMax()),
+                         at(fill.x, fill.yMax()), color);
                 }
             } else if (auto* label = dynamic_cast<Label*>(g)) {
-                Text(label->text, r, static_cast<float>(label->fontSize), label->alignment, color);
+                Text(label->text, r, static_cast<float>(label->fontSize), label->alignment, color,
+                     &toScreen);
             } else if (auto* st = dynamic_cast<ScreenText*>(g)) {
-                Text(st->text, r, st->fontSize, st->alignment, color);
+                Text(st->text, r, st->fontSize, st->alignment, color, &toScreen);
             }
         }
     }

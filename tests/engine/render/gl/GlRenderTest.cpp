@@ -6,7 +6,9 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
@@ -198,6 +200,40 @@ TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
     }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+}
+
+// Rows of the frame (y up) holding a pixel of at least the given brightness.
+std::pair<int, int> LitRows(const RgbaImage& img, float brightness) {
+    int low = img.height, high = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (img.At(x, img.height - 1 - y).r < brightness) continue;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+    }
+    return {low, high};
+}
+
+TEST_F(GlRenderTest, ScaledUiTextGrowsWithItsRectangle) {
+    // A label punched to twice its size, as the money counter is: its letters double in height.
+    auto& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    auto& rt = UiChild(canvasObj.transform(), {40, 300, 200, 60});
+    auto& label = rt.sceneObject().AddComponent<Label>();
+    label.text = "HIH";
+    label.fontSize = 30;
+    label.alignment = TextAnchor::MiddleCenter;
+    label.color = Color::White();
+    const auto [low1, high1] = LitRows(Frame(), 0.9f);
+    rt.transform().SetLocalScale({2, 2, 1});
+    const auto [low2, high2] = LitRows(Frame(), 0.9f);
+    ASSERT_GT(high1, low1);
+    const float ratio = static_cast<float>(high2 - low2) / static_cast<float>(high1 - low1);
+    EXPECT_NEAR(ratio, 2.0f, 0.15f);
+    // Scaled from its lower left corner, the rectangle now runs from 300 to 420 up.
+    EXPECT_GE(low2, 300);
+    EXPECT_LT(high2, 420);
 }
 
 // Counts the pixels of a frame close to a colour, in a screen rectangle (y up).
