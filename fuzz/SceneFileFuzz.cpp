@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A kept object and a plain one, to see what a load replaces.
     engine::SceneObject& kept = e.CreateObject("Kept");
     kept.SetKeptAcrossLoads(true);
-    e.CreateObject("Old");
+    engine::Ref<engine::SceneObject> old(&e.CreateObject("Old"));
 
     auto& scenes = e.GetService<engine::SceneManager>();
     std::vector<engine::DataError> errors;
@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(ok == errors.empty());
         Check(loads == (ok ? 1 : 0));
         Check(kept.IsAlive());
+        if (ok) Check(!old);
         if (!ok) Check(e.AllObjects().size() == before);
-        for (const auto& x : errors) Check(!x.ToString().empty());
+        // Every problem says where and what.
+        for (const auto& x : errors) Check(!x.file.empty() && !x.message.empty());
     }
 
     for (const char* path : {"templates/a.json", "templates/b.json"}) {
