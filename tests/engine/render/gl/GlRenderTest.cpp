@@ -305,6 +305,11 @@ TEST_F(GlRenderTest, ScreenshotFileEqualsTheFrameReadBack) {
     Cube(Color(0.2f, 0.6f, 0.9f, 1)).transform().SetRotation(math::Euler(20, 30, 0));
     renderer->statusText = "Paused";
     const RgbaImage frame = Frame();
+    // The pause banner darkens a band across the middle and writes its text in white there.
+    EXPECT_TRUE(Near(At(frame, 5, 480), Color(0.225f, 0.225f, 0.225f), 0.03f))
+        << Str(At(frame, 5, 480));
+    EXPECT_GT(CountNear(frame, Color::White(), {0, 430, 540, 100}), 200);
+    EXPECT_TRUE(Near(At(frame, 5, 600), kGrey));
     const auto path = std::filesystem::temp_directory_path() /
                       ("fanus_shot_" + std::to_string(::getpid()) + ".png");
     std::string error;
