@@ -263,6 +263,12 @@ void GlRenderer::Draw() {
     stats_ = {};
     width_ = window_->width();
     height_ = window_->height();
+    // A minimised window has no pixels: nothing to draw, and the screen keeps its last size so
+    // the cameras' aspect and the UI layout stay sound.
+    if (width_ <= 0 || height_ <= 0) {
+        drawn_ = false;
+        return;
+    }
     engine().application.screenWidth = width_;
     engine().application.screenHeight = height_;
     gl.Viewport(0, 0, width_, height_);
