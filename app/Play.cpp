@@ -230,10 +230,10 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         e.Step(dt);
         ++frame;
         if (keys.TakeScreenshotRequest()) SaveFrame(e, ScreenshotPath());
-        const bool last_frame = o.frames > 0 && frame >= o.frames;
-        if (last_frame && !o.screenshot.empty() && !SaveFrame(e, o.screenshot)) return 1;
+        const bool lastFrame = o.frames > 0 && frame >= o.frames;
+        if (lastFrame && !o.screenshot.empty() && !SaveFrame(e, o.screenshot)) return 1;
         window->Present();
-        if (last_frame) break;
+        if (lastFrame) break;
 
         // Pace to the target frame rate; a blocking swap (vsync) usually does it already.
         if (o.frames == 0) {
