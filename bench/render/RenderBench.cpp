@@ -1,7 +1,7 @@
 // Frame time of a scene the size of a level: 500 coins (cylinders), 20 work tables, 10 world labels
 // and a screen of UI, drawn at 540x960. Each iteration is one whole frame: the engine's step, the
-// drawing, glFinish and the swap. Besides the mean, the counters give the median and the 99th
-// percentile of the frame times. Run under xvfb-run for Mesa's software renderer on an X display.
+// drawing, glFinish and the swap. Besides the mean, the counters give the spread of the frame
+// times: the median, the 10th, 90th and 99th percentiles and the longest frame. Run under xvfb-run for Mesa's software renderer on an X display.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -140,6 +140,9 @@ void BM_LevelFrame(benchmark::State& state) {
         };
         state.counters["median_ms"] = at(0.5);
         state.counters["p99_ms"] = at(0.99);
+        state.counters["p10_ms"] = at(0.1);
+        state.counters["p90_ms"] = at(0.9);
+        state.counters["max_ms"] = frames.back();
         state.counters["meshes"] = renderer.stats().meshes;
         state.counters["draw_calls"] = renderer.stats().drawCalls;
         state.counters["glyphs"] = renderer.stats().glyphs;
