@@ -22,18 +22,25 @@ namespace {
 constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uMvp;
-uniform mat4 uNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormal;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec3 iEmission;
+uniform mat4 uViewProj;
 out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
 void main() {
-    vNormal = mat3(uNormal) * aNormal;
-    gl_Position = uMvp * vec4(aPosition, 1.0);
+    vNormal = iNormal * aNormal;
+    vColor = iColor;
+    vEmission = iEmission;
+    gl_Position = uViewProj * (iModel * vec4(aPosition, 1.0));
 })";
 
 constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+in vec4 vColor;
+in vec3 vEmission;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -42,8 +49,8 @@ out vec4 outColor;
 void main() {
     vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = uColor.rgb * (uAmbient + uLightColor * diffuse) + uEmission;
-    outColor = vec4(lit, uTransparent != 0 ? uColor.a : 1.0);
+    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + vEmission;
+    outColor = vec4(lit, uTransparent != 0 ? vColor.a : 1.0);
 })";
 
 constexpr const char* kSpriteVertex = R"(#version 330 core
@@ -67,6 +74,8 @@ out vec4 outColor;
 void main() {
     outColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
 })";
+
+constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::GlassCylinder) + 1;
 
 // The atlas texel that is always solid.
 constexpr float kSolidUv = 0.5f / Font::kAtlasSize;
@@ -140,10 +149,7 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
         Detach();
         return false;
     }
-    uMvp_ = gl.GetUniformLocation(meshProgram_, "uMvp");
-    uNormal_ = gl.GetUniformLocation(meshProgram_, "uNormal");
-    uColor_ = gl.GetUniformLocation(meshProgram_, "uColor");
-    uEmission_ = gl.GetUniformLocation(meshProgram_, "uEmission");
+    uViewProj_ = gl.GetUniformLocation(meshProgram_, "uViewProj");
     uLightDir_ = gl.GetUniformLocation(meshProgram_, "uLightDir");
     uLightColor_ = gl.GetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = gl.GetUniformLocation(meshProgram_, "uAmbient");
@@ -186,7 +192,9 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
     }
 
-    meshes_.assign(7, MeshBuffers{});
+    meshes_.assign(kPrimitiveCount, MeshBuffers{});
+    opaque_.assign(kPrimitiveCount, {});
+    gl.GenBuffers(1, &instanceVbo_);
     window_ = &window;
     engine().GetService<RenderWorld>().SetFrameSource(this);
     engine().application.screenWidth = window.width();
@@ -203,6 +211,7 @@ void GlRenderer::Detach() {
             if (m.vbo) gl.DeleteBuffers(1, &m.vbo);
             if (m.ebo) gl.DeleteBuffers(1, &m.ebo);
         }
+        if (instanceVbo_) gl.DeleteBuffers(1, &instanceVbo_);
         if (spriteVao_) gl.DeleteVertexArrays(1, &spriteVao_);
         if (spriteVbo_) gl.DeleteBuffers(1, &spriteVbo_);
         if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_);
@@ -210,8 +219,8 @@ void GlRenderer::Detach() {
         if (spriteProgram_) gl.DeleteProgram(spriteProgram_);
     }
     meshes_.clear();
-    spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = 0;
-    spriteCapacity_ = 0;
+    spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = instanceVbo_ = 0;
+    spriteCapacity_ = instanceCapacity_ = 0;
     font_.reset();
     gl_ = nullptr;
     window_ = nullptr;
@@ -248,9 +257,61 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
     gl.EnableVertexAttribArray(1);
     gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                            reinterpret_cast<void*>(3 * sizeof(float)));
+    // Every batch is uploaded to the start of the one instance buffer, so the pointers hold.
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    auto perInstance = [&](GLuint location, GLint size, size_t offset) {
+        gl.EnableVertexAttribArray(location);
+        gl.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<void*>(offset));
+        gl.VertexAttribDivisor(location, 1);
+    };
+    for (GLuint c = 0; c < 4; ++c) {
+        perInstance(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        perInstance(6 + c, 3, offsetof(MeshInstance, normal) + c * sizeof(Vec3));
+    }
+    perInstance(9, 4, offsetof(MeshInstance, color));
+    perInstance(10, 3, offsetof(MeshInstance, emission));
     gl.BindVertexArray(0);
     b.count = static_cast<GLsizei>(m.indices.size());
     return b;
+}
+
+GlRenderer::MeshInstance GlRenderer::Instance(MeshRenderer& r) {
+    MeshInstance m;
+    m.model = r.DrawMatrix();
+    m.normal = glm::transpose(glm::inverse(glm::mat3(m.model)));
+    m.color = ToVec4(r.material.color);
+    m.emission = {r.material.emission.r, r.material.emission.g, r.material.emission.b};
+    return m;
+}
+
+void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t n,
+                            bool transparent) {
+    if (n == 0) return;
+    const Functions& gl = *gl_;
+    const MeshBuffers& b = Buffers(primitive);
+    gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
+    if (Mesh::Primitive(static_cast<PrimitiveType>(primitive)).doubleSided) {
+        gl.Disable(GL_CULL_FACE);
+    } else {
+        gl.Enable(GL_CULL_FACE);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = n * sizeof(MeshInstance);
+    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+    // A fresh store for every batch, so the driver need not wait for the previous draw.
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+                  GL_STREAM_DRAW);
+    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
+    gl.BindVertexArray(b.vao);
+    gl.DrawElementsInstanced(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(n));
+    gl.BindVertexArray(0);
+    ++stats_.drawCalls;
+    stats_.meshes += static_cast<int>(n);
 }
 
 void GlRenderer::OnRender() {
@@ -308,42 +369,26 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     const Vec3 ambient{light.ambient.r, light.ambient.g, light.ambient.b};
     gl.Uniform3fv(uAmbient_, 1, &ambient.x);
 
-    auto drawMesh = [&](MeshRenderer& r, bool transparent) {
-        const Mat4 model = r.DrawMatrix();
-        const Mat4 mvp = viewProj * model;
-        const Mat4 normal = Mat4(glm::transpose(glm::inverse(glm::mat3(model))));
-        const MeshBuffers& b = Buffers(static_cast<int>(r.mesh));
-        const Vec4 color = ToVec4(r.material.color);
-        const Vec3 emission{r.material.emission.r, r.material.emission.g, r.material.emission.b};
-        gl.UniformMatrix4fv(uMvp_, 1, GL_FALSE, &mvp[0][0]);
-        gl.UniformMatrix4fv(uNormal_, 1, GL_FALSE, &normal[0][0]);
-        gl.Uniform4fv(uColor_, 1, &color.x);
-        gl.Uniform3fv(uEmission_, 1, &emission.x);
-        gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
-        if (r.GetMesh().doubleSided) {
-            gl.Disable(GL_CULL_FACE);
-        } else {
-            gl.Enable(GL_CULL_FACE);
-        }
-        gl.BindVertexArray(b.vao);
-        gl.DrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-        ++stats_.meshes;
-    };
+    gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
 
+    // Opaque meshes in one batch per primitive; transparent ones wait to be sorted.
     struct Blended {
         MeshRenderer* renderer;
         float depth;
     };
     std::vector<Blended> blended;
     gl.Disable(GL_BLEND);
+    for (auto& batch : opaque_) batch.clear();
     for (MeshRenderer* r : world.meshRenderers()) {
         if (r->material.IsTransparent()) {
             const Vec3 p = r->transform().position();
             blended.push_back({r, (view * Vec4(p, 1.0f)).z});
             continue;
         }
-        drawMesh(*r, false);
+        opaque_[static_cast<size_t>(r->mesh)].push_back(Instance(*r));
+    }
+    for (size_t p = 0; p < opaque_.size(); ++p) {
+        DrawMeshes(static_cast<int>(p), opaque_[p].data(), opaque_[p].size(), false);
     }
 
     // Blob shadows and everything after them blend over the opaque scene without writing depth.
@@ -379,7 +424,15 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     std::stable_sort(blended.begin(), blended.end(),
                      [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
     gl.UseProgram(meshProgram_);
-    for (const Blended& b : blended) drawMesh(*b.renderer, true);
+    // Far to near; neighbours of one primitive share a call, which keeps their order.
+    for (size_t i = 0; i < blended.size();) {
+        const PrimitiveType mesh = blended[i].renderer->mesh;
+        run_.clear();
+        for (; i < blended.size() && blended[i].renderer->mesh == mesh; ++i) {
+            run_.push_back(Instance(*blended[i].renderer));
+        }
+        DrawMeshes(static_cast<int>(mesh), run_.data(), run_.size(), true);
+    }
     gl.Disable(GL_CULL_FACE);
 
     // Particles face the camera.

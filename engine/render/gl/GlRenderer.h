@@ -14,7 +14,8 @@
 
 namespace engine {
 class Camera;
-}
+class MeshRenderer;
+}  // namespace engine
 
 namespace engine::gl {
 
@@ -55,6 +56,14 @@ private:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
     };
+    // One mesh of a batch: its model and normal matrices and material, as vertex attributes that
+    // advance once per instance.
+    struct MeshInstance {
+        Mat4 model;
+        glm::mat3 normal;
+        Vec4 color;
+        Vec3 emission;
+    };
     struct SpriteVertex {
         Vec3 position;
         Vec2 uv;
@@ -63,6 +72,9 @@ private:
     void DrawCamera(Camera& cam, bool clearColour);
     void DrawUi();
     const MeshBuffers& Buffers(int primitive);
+    static MeshInstance Instance(MeshRenderer& r);
+    // Draws n meshes of one primitive in one instanced call, in the order given.
+    void DrawMeshes(int primitive, const MeshInstance* instances, size_t n, bool transparent);
     // Sprite batch: textured, coloured triangles sharing the atlas.
     void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color,
               Vec2 uvMin = {-1, -1}, Vec2 uvMax = {-1, -1});
@@ -74,9 +86,13 @@ private:
     const Functions* gl_ = nullptr;
     Window* window_ = nullptr;
     GLuint meshProgram_ = 0, spriteProgram_ = 0;
-    GLint uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uEmission_ = -1, uLightDir_ = -1,
-          uLightColor_ = -1, uAmbient_ = -1, uTransparent_ = -1, uSpriteMvp_ = -1, uSpriteTex_ = -1;
+    GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uTransparent_ = -1,
+          uSpriteMvp_ = -1, uSpriteTex_ = -1;
     std::vector<MeshBuffers> meshes_;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
+    std::vector<MeshInstance> run_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     size_t spriteCapacity_ = 0;
     GLuint atlasTexture_ = 0;
