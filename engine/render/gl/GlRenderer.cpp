@@ -76,6 +76,34 @@ void main() {
 })";
 
 constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::GlassCylinder) + 1;
+// The mesh slot after the primitives: the disc of the blob shadows.
+constexpr int kShadowDisc = kPrimitiveCount;
+
+// A flat disc of radius 1 in the xz plane, drawn from both sides.
+const Mesh& ShadowDisc() {
+    static const Mesh disc = [] {
+        constexpr int kSides = 20;
+        Mesh m;
+        m.positions.emplace_back(0.0f);
+        m.normals.emplace_back(0, 1, 0);
+        for (int i = 0; i < kSides; ++i) {
+            const float a = 2 * math::kPi * static_cast<float>(i) / kSides;
+            m.positions.emplace_back(std::cos(a), 0, std::sin(a));
+            m.normals.emplace_back(0, 1, 0);
+            m.indices.insert(m.indices.end(), {0u, 1u + static_cast<uint32_t>(i),
+                                               1u + static_cast<uint32_t>((i + 1) % kSides)});
+        }
+        m.boundsMin = {-1, 0, -1};
+        m.boundsMax = {1, 0, 1};
+        m.doubleSided = true;
+        return m;
+    }();
+    return disc;
+}
+
+const Mesh& MeshOf(int slot) {
+    return slot == kShadowDisc ? ShadowDisc() : Mesh::Primitive(static_cast<PrimitiveType>(slot));
+}
 
 // The atlas texel that is always solid.
 constexpr float kSolidUv = 0.5f / Font::kAtlasSize;
@@ -192,7 +220,7 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
         gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
     }
 
-    meshes_.assign(kPrimitiveCount, MeshBuffers{});
+    meshes_.assign(kPrimitiveCount + 1, MeshBuffers{});
     opaque_.assign(kPrimitiveCount, {});
     gl.GenBuffers(1, &instanceVbo_);
     window_ = &window;
@@ -234,7 +262,7 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
     MeshBuffers& b = meshes_[static_cast<size_t>(primitive)];
     if (b.vao != 0) return b;
     const Functions& gl = *gl_;
-    const Mesh& m = Mesh::Primitive(static_cast<PrimitiveType>(primitive));
+    const Mesh& m = MeshOf(primitive);
     std::vector<float> interleaved;
     interleaved.reserve(m.positions.size() * 6);
     for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -294,7 +322,7 @@ void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t
     const Functions& gl = *gl_;
     const MeshBuffers& b = Buffers(primitive);
     gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
-    if (Mesh::Primitive(static_cast<PrimitiveType>(primitive)).doubleSided) {
+    if (MeshOf(primitive).doubleSided) {
         gl.Disable(GL_CULL_FACE);
     } else {
         gl.Enable(GL_CULL_FACE);
@@ -311,7 +339,7 @@ void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t
                              static_cast<GLsizei>(n));
     gl.BindVertexArray(0);
     ++stats_.drawCalls;
-    stats_.meshes += static_cast<int>(n);
+    if (primitive != kShadowDisc) stats_.meshes += static_cast<int>(n);
 }
 
 void GlRenderer::OnRender() {
@@ -397,8 +425,7 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     gl.DepthMask(GL_FALSE);
     gl.Disable(GL_CULL_FACE);
     if (light.blobShadows) {
-        constexpr int kSides = 20;
-        const Color shade{0, 0, 0, 0.3f};
+        run_.clear();
         for (MeshRenderer* r : world.meshRenderers()) {
             if (!r->castShadows || r->mesh == PrimitiveType::Plane ||
                 r->mesh == PrimitiveType::Quad)
@@ -409,16 +436,16 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
             const Vec3 s = r->transform().lossyScale();
             const float radius = 0.5f * std::max(std::fabs(s.x) * (m.boundsMax.x - m.boundsMin.x),
                                                  std::fabs(s.z) * (m.boundsMax.z - m.boundsMin.z));
-            const Vec3 c{p.x, light.shadowPlaneY + 0.01f, p.z};
-            for (int i = 0; i < kSides; ++i) {
-                const float a0 = 2 * math::kPi * static_cast<float>(i) / kSides;
-                const float a1 = 2 * math::kPi * static_cast<float>(i + 1) / kSides;
-                const Vec3 e0 = c + Vec3(std::cos(a0), 0, std::sin(a0)) * radius;
-                const Vec3 e1 = c + Vec3(std::cos(a1), 0, std::sin(a1)) * radius;
-                Quad(c, e0, e1, e1, shade);
-            }
+            MeshInstance shadow;
+            shadow.model = math::TRS({p.x, light.shadowPlaneY + 0.01f, p.z}, Quat(1, 0, 0, 0),
+                                     {radius, 1.0f, radius});
+            shadow.normal = glm::mat3(1.0f);
+            shadow.color = {0, 0, 0, 0.3f};
+            shadow.emission = Vec3(0.0f);
+            run_.push_back(shadow);
         }
-        FlushSprites(viewProj);
+        gl.UseProgram(meshProgram_);
+        DrawMeshes(kShadowDisc, run_.data(), run_.size(), true);
     }
 
     std::stable_sort(blended.begin(), blended.end(),

@@ -202,6 +202,34 @@ TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(GlRenderTest, BlobShadowLiesUnderAFloatingMesh) {
+    // A white floor seen from above, and a ball floating off to one side of the view.
+    camera->transform().SetPosition({0, 8, 0});
+    camera->transform().SetRotation(math::Euler(90, 0, 0));
+    auto& floor = e.CreateObject("Floor").AddComponent<MeshRenderer>();
+    floor.mesh = PrimitiveType::Plane;
+    floor.material.color = Color::White();
+    floor.material.emission = Color::White();
+    floor.transform().SetLocalScale({5, 1, 5});
+    floor.castShadows = false;
+    auto& ball = e.CreateObject("Ball").AddComponent<MeshRenderer>();
+    ball.mesh = PrimitiveType::Sphere;
+    ball.transform().SetPosition({0, 3, 2});
+
+    const Vec3 under = camera->WorldToScreenPoint({0, 0, 2});
+    const Vec3 away = camera->WorldToScreenPoint({0, 0, -2});
+    const Color shaded(0.7f, 0.7f, 0.7f);
+    const RgbaImage img = Frame();
+    EXPECT_TRUE(Near(At(img, under.x, under.y), shaded, 0.03f)) << Str(At(img, under.x, under.y));
+    EXPECT_TRUE(Near(At(img, away.x, away.y), Color::White()));
+
+    e.GetService<RenderWorld>().light.blobShadows = false;
+    EXPECT_TRUE(Near(At(Frame(), under.x, under.y), Color::White()));
+    e.GetService<RenderWorld>().light.blobShadows = true;
+    ball.castShadows = false;
+    EXPECT_TRUE(Near(At(Frame(), under.x, under.y), Color::White()));
+}
+
 // Rows of the frame (y up) holding a pixel of at least the given brightness.
 std::pair<int, int> LitRows(const RgbaImage& img, float brightness) {
     int low = img.height, high = -1;
