@@ -1,7 +1,8 @@
 // Frame time of a scene the size of a level: 500 coins (cylinders), 20 work tables, 10 world labels
 // and a screen of UI, drawn at 540x960. Each iteration is one whole frame: the engine's step, the
 // drawing, glFinish and the swap. Besides the mean, the counters give the spread of the frame
-// times: the median, the 10th, 90th and 99th percentiles and the longest frame. Run under xvfb-run for Mesa's software renderer on an X display.
+// times: the median, the 10th, 90th and 99th percentiles and the longest frame. Run under xvfb-run
+// for Mesa's software renderer on an X display.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
