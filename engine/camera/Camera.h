@@ -14,8 +14,13 @@ struct Ray {
     Vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+template <class T>
+class Reflector;
+
 class Camera : public Component {
 public:
+    static void Reflect(Reflector<Camera>& r);
+
     // Vertical field of view in degrees.
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;

@@ -10,6 +10,7 @@ namespace engine {
 class Camera;
 
 struct CameraBlendDefinition {
+    static void Reflect(RecordReflector<CameraBlendDefinition>& r);
     enum class Style { Cut, EaseInOut, Linear };
     Style style = Style::EaseInOut;
     float time = 0.5f;  // seconds
@@ -17,6 +18,8 @@ struct CameraBlendDefinition {
 
 class CameraBrain : public Component {
 public:
+    static void Reflect(Reflector<CameraBrain>& r);
+
     CameraBlendDefinition defaultBlend;
     // Blend and damp on unscaled time (the rigs keep moving while the game is paused).
     bool ignoreTimeScale = false;

@@ -7,7 +7,13 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+template <class R>
+class RecordReflector;
+
 struct LensSettings {
+    static void Reflect(RecordReflector<LensSettings>& r);
     float fieldOfView = 60.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -22,6 +28,7 @@ struct CameraState {
 
 // Body stage: keeps followOffset from the follow target.
 struct RigBody {
+    static void Reflect(RecordReflector<RigBody>& r);
     enum class Binding {
         World,        // the offset is in world axes
         TargetLocal,  // the offset turns with the target
@@ -35,6 +42,7 @@ struct RigBody {
 
 // Aim stage: looks at the look-at target plus trackedObjectOffset (world axes).
 struct RigAim {
+    static void Reflect(RecordReflector<RigAim>& r);
     bool enabled = true;
     Vec3 trackedObjectOffset{0.0f};
     // Seconds to close most of the turn; 0 snaps.
@@ -43,6 +51,8 @@ struct RigAim {
 
 class VirtualCamera : public Component {
 public:
+    static void Reflect(Reflector<VirtualCamera>& r);
+
     int priority = 10;
     Ref<Transform> follow;
     Ref<Transform> lookAt;

@@ -1,5 +1,4 @@
 #include "engine/data/AssetFields.h"
-#include "engine/data/Material.h"
 #include "engine/data/SoundRecipe.h"
 #include "engine/data/TextAsset.h"
 
@@ -39,18 +38,6 @@ Json FieldTraits<SoundRecipe>::Write(const SoundRecipe& v, const WriteContext& w
     return detail::WriteFields(detail::RecordFields<SoundRecipe>(), &v, w);
 }
 void FieldTraits<SoundRecipe>::Read(SoundRecipe& v, const Json& j, ReadContext& c) {
-    ReadRecord(v, j, c);
-}
-
-void Material::Reflect(RecordReflector<Material>& r) {
-    r.Field("color", &Material::color);
-    r.Field("transparent", &Material::transparent);
-    r.Field("emission", &Material::emission);
-}
-Json FieldTraits<Material>::Write(const Material& v, const WriteContext& w) {
-    return detail::WriteFields(detail::RecordFields<Material>(), &v, w);
-}
-void FieldTraits<Material>::Read(Material& v, const Json& j, ReadContext& c) {
     ReadRecord(v, j, c);
 }
 

@@ -9,8 +9,13 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class MeshRenderer : public Component {
 public:
+    static void Reflect(Reflector<MeshRenderer>& r);
+
     PrimitiveType mesh = PrimitiveType::Cube;
     Material material;
     bool castShadows = true;

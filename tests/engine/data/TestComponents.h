@@ -8,11 +8,11 @@
 #include "engine/core/Engine.h"
 #include "engine/data/AnimationCurve.h"
 #include "engine/data/DesignerEvent.h"
-#include "engine/data/Material.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/SoundRecipe.h"
 #include "engine/data/Template.h"
 #include "engine/data/TextAsset.h"
+#include "engine/render/MaterialFields.h"
 
 namespace datatest {
 
