@@ -37,8 +37,13 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path) {
         auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
+        // Never over an earlier refused file: each one may hold a player's only copy.
         fs::path aside = path;
         aside += ".corrupt-" + std::to_string(stamp);
+        for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
+            aside = path;
+            aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+        }
         fs::rename(path, aside, ec);
         if (ec) {
             Log::Error(
@@ -76,6 +81,36 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
         return false;
     }
     sqlite3_busy_timeout(db_, 2000);
+    // Every check comes before the first write, so a refused file is set aside as it was found.
+    // A readable header is not enough: check the pages, the key index against the table (a
+    // broken index hides saved keys and refuses every write) and the table's shape.
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    const int rc = sqlite3_step(check);
+    bool ok = rc == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (!ok) error = rc == SQLITE_ROW ? "integrity check failed" : sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (!ok) return false;
+    sqlite3_stmt* shape = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'",
+                           -1, &shape, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
+    const bool hasTable = sqlite3_step(shape) == SQLITE_ROW;
+    sqlite3_finalize(shape);
+    if (hasTable) {
+        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv LIMIT 0", -1, &shape,
+                               nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        sqlite3_finalize(shape);
+    }
     const char* setup =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=NORMAL;"
@@ -84,20 +119,6 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
     if (sqlite3_exec(db_, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
         error = msg ? msg : sqlite3_errmsg(db_);
         sqlite3_free(msg);
-        return false;
-    }
-    // A readable header is not enough: check the pages, the key index against the table (a
-    // broken index hides saved keys and refuses every write) and the table's shape.
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
-    bool ok = sqlite3_step(check) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    sqlite3_finalize(check);
-    if (!ok) {
-        error = "integrity check failed";
         return false;
     }
     if (sqlite3_prepare_v2(db_, "SELECT type, value FROM kv WHERE key = ?1", -1, &get_, nullptr) !=

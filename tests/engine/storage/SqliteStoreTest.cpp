@@ -3,8 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/storage/SqliteStore.h"
@@ -83,6 +89,42 @@ TEST_F(StoreTest, CorruptFileIsMovedAsideAndAFreshStoreUsed) {
     EXPECT_EQ(aside, 1);
     ASSERT_EQ(log.Count(engine::LogLevel::Warning), 1);
     EXPECT_NE(log.entries()[0].text.find("is not a valid store"), std::string::npos);
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A database of another shape is refused without being touched, and two refusals in the same
+// second keep both files.
+TEST_F(StoreTest, RefusedFilesAreSetAsideUnchangedAndNeverOverwritten) {
+    auto path = dir / "save.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE kv (name TEXT); INSERT INTO kv VALUES ('x');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string original = ReadAll(path);
+
+    ASSERT_TRUE(engine::SqliteStore::Open(path));
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << std::string(4096, 'y');
+    }
+    ASSERT_TRUE(engine::SqliteStore::Open(path));
+
+    std::vector<std::string> kept;
+    for (auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().rfind("save.db.corrupt-", 0) != 0) continue;
+        if (e.path().string().ends_with("-wal") || e.path().string().ends_with("-shm")) continue;
+        kept.push_back(ReadAll(e.path()));
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_TRUE(kept[0] == original || kept[1] == original) << "the refused database was changed";
+    EXPECT_TRUE(kept[0] == std::string(4096, 'y') || kept[1] == std::string(4096, 'y'));
 }
 
 // A writer killed at an arbitrary moment leaves a store that opens and holds a value it wrote.
