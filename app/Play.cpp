@@ -22,6 +22,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
+#include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
 
 namespace fanus::app {
@@ -213,13 +214,24 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     auto last = Clock::now();
     int frame = 0;
     bool quit = false;
+    bool focused = true;
+    bool wasAway = false;
     while (!quit && !engine::Application::quitRequested()) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev) != 0) {
             if (ev.type == SDL_QUIT) quit = true;
+            if (ev.type == SDL_WINDOWEVENT) {
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
+            }
             keys.Handle(ev);
         }
         if (quit) break;
+        // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
+        if (const bool away = keys.paused() || !focused; away != wasAway) {
+            wasAway = away;
+            e.GetService<engine::AnalyticsService>().OnApplicationPause(away);
+        }
         const auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;

@@ -10,7 +10,7 @@ namespace engine {
 struct TouchEvent {
     enum class Kind { Down, Move, Up };
     Kind kind = Kind::Down;
-    int id = 0;           // stable from Down to Up; the mouse uses -1
+    int id = 0;           // stable from Down to Up; the mouse is 0 unless a touch holds it
     Vec2 position{0.0f};  // screen pixels, origin lower left, y up
 };
 
