@@ -1,5 +1,9 @@
 # Warnings are errors for the project's own code only.
-set(FANUS_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Werror)
+set(FANUS_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
+# clang has no -Wshadow=local, and an unknown warning is an error under -Werror.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND FANUS_WARNINGS -Wshadow=local)
+endif()
 
 # fanus_library(NAME [WHOLE] SOURCES... DEPS ...): one module, one static library.
 # WHOLE links every object file of the library into each program that uses it: a module whose
