@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Args.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "engine/audio/AudioSystem.h"
@@ -62,13 +63,6 @@ void PrintPlayHelp() {
         "  With no display the scene is played headless by 'fanus sim'.\n");
 }
 
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
 bool ParseSize(const std::string& text, int& w, int& h) {
     const size_t x = text.find('x');
     if (x == std::string::npos) return false;
@@ -82,13 +76,7 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
     done = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "play: %s needs %s\n", a.c_str(), what);
-                return nullptr;
-            }
-            return &args[++i];
-        };
+        auto value = [&](const char* what) { return OptionValue("play", args, i, what); };
         const std::string* v = nullptr;
         if (a == "--help" || a == "-h") {
             PrintPlayHelp();

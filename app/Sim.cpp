@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 
+#include "app/Args.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "engine/core/Application.h"
@@ -177,26 +177,13 @@ void PrintSimHelp() {
         "  --data DIR   the data folder (default: data)\n");
 }
 
-template <class T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 int RunSim(const std::vector<std::string>& args) {
     SimOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* what) -> const std::string* {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "sim: %s needs %s\n", a.c_str(), what);
-                return nullptr;
-            }
-            return &args[++i];
-        };
+        auto value = [&](const char* what) { return OptionValue("sim", args, i, what); };
         if (a == "--help" || a == "-h") {
             PrintSimHelp();
             return 0;
