@@ -25,6 +25,8 @@
 #include "engine/render/gl/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
+#include "game/flow/DummyPlayerController.h"
+#include "template/controllers/GameController.h"
 
 namespace fanus::app {
 namespace {
@@ -52,7 +54,8 @@ void PrintPlayHelp() {
         "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
         "                  [--data DIR] [--save PATH] [--seed S]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
-        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot.\n"
+        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot;\n"
+        "  while a level runs, W wins it and L loses it.\n"
         "  --size WxH         the window's size in pixels\n"
         "  --fullscreen       fill the screen\n"
         "  --frames N         run N frames of 1/60 s and quit\n"
@@ -198,6 +201,13 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         return 1;
     }
 
+    // Until the runner is built, W wins and L loses a running level, so the whole flow can be
+    // played through in the window.
+    engine::Ref<DummyPlayerController> stand =
+        e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
+    engine::Ref<TamselTemplate::Controllers::GameController> game =
+        e.FindObjectOfType<TamselTemplate::Controllers::GameController>();
+
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     int frame = 0;
@@ -213,6 +223,11 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
             }
             keys.Handle(ev);
+            if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && !keys.paused() && stand && game &&
+                game->IsGameStarted) {
+                if (ev.key.keysym.sym == SDLK_w) stand->WinGame();
+                if (ev.key.keysym.sym == SDLK_l) stand->LostGame();
+            }
         }
         if (quit) break;
         // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
