@@ -1,6 +1,7 @@
 #include "template/ui/DebugPanelController.h"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "engine/ui/Label.h"
@@ -39,12 +40,13 @@ void DebugPanelController::ResetGameData() {
     SetField(0);
 }
 
+// At the ends of the int range the field stays put rather than overflowing.
 void DebugPanelController::IncreaseDebugLevelField() {
-    if (auto n = FieldValue()) SetField(*n + 1);
+    if (auto n = FieldValue(); n && *n < std::numeric_limits<int>::max()) SetField(*n + 1);
 }
 
 void DebugPanelController::DecreaseDebugLevelField() {
-    if (auto n = FieldValue()) SetField(*n - 1);
+    if (auto n = FieldValue(); n && *n > std::numeric_limits<int>::min()) SetField(*n - 1);
 }
 
 void DebugPanelController::GoDebugLevelField() {

@@ -175,6 +175,25 @@ TEST_F(DebugPanelTest, FieldStepsAndJumps) {
               (std::vector<std::string>{"LevelStarted:3", "GameplayStarted", "LevelCompleted"}));
 }
 
+TEST_F(DebugPanelTest, FieldStaysPutAtTheEndsOfTheIntRange) {
+    struct Case {
+        const char* text;
+        bool increase;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"2147483647", true, "2147483647"}, Case{"2147483646", true, "2147483647"},
+          Case{"-2147483648", false, "-2147483648"}, Case{" +7 ", false, "6"}}) {
+        label.text = c.text;
+        if (c.increase) {
+            panel.IncreaseDebugLevelField();
+        } else {
+            panel.DecreaseDebugLevelField();
+        }
+        EXPECT_EQ(label.text, c.expected) << c.text;
+    }
+}
+
 TEST_F(DebugPanelTest, ResetWinsTheRunningLevelThenWipesTheSave) {
     gc.EarnMoney(90);
     std::vector<std::string> order;
