@@ -24,6 +24,7 @@ void LevelController::Reflect(engine::Reflector<LevelController>& r) {
     r.Field("progressEnd", &C::progressEnd);
     r.Field("newFanusUnlocked", &C::newFanusUnlocked);
     r.Field("LevelEndSequenceActive", &C::LevelEndSequenceActive);
+    r.Field("percentageField", &C::percentageField);
     r.Field("endPos", &C::endPos);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/data/Reflect.h"
+#include "engine/text/Text3D.h"
 
 namespace TamselTemplate::Data {
 class RemoteParameters;
@@ -22,6 +23,8 @@ public:
     float progressEnd = 0.0f;
     bool newFanusUnlocked = false;
     bool LevelEndSequenceActive = false;
+    // Optional percentage label of the fanus progress.
+    engine::Ref<engine::Text3D> percentageField;
     engine::Ref<engine::Transform> endPos;
 
     // The tuning record's level-end coin scale, read at each use.
