@@ -77,8 +77,9 @@ engine::Routine LevelManager::StartRoutineImpl() {
             ActiveLevelController = placed.front();
             DesignMode = true;
             if (curtain_) {
-                engine::Ref<GameController> game = gameController_;
-                curtain_->OpenCurtain([game] { game->OnNewLevelLoaded.Invoke(); }, 0.0f);
+                // Like a load: the handlers subscribed now hear it, not those that join later.
+                engine::Event<> announce = gameController_->OnNewLevelLoaded;
+                curtain_->OpenCurtain([announce]() mutable { announce.Invoke(); }, 0.0f);
             } else {
                 gameController_->OnNewLevelLoaded.Invoke();
             }

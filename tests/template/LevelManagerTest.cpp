@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "template/controllers/LevelController.h"
 #include "tests/template/FlowWorld.h"
 
 namespace {
@@ -152,6 +153,35 @@ TEST_F(LevelFlow, NegativeLevelIndexIsRefused) {
     EXPECT_EQ(w.Errors(),
               (std::vector<std::string>{"Level index -1 has no level; level indices start at 0"}));
     EXPECT_EQ(lm.ActiveLevelData->levelName, "L0");
+}
+
+}  // namespace
+
+namespace {
+
+// A level already placed under the manager in the editor is announced as it is, to the handlers
+// subscribed when the curtain starts to open, and level changes no longer reload.
+TEST_F(LevelFlow, EditorPlacedLevelIsAnnouncedInsteadOfLoaded) {
+    w.engine.application.isEditor = true;
+    auto& canvas = w.Canvas();
+    w.Curtain(canvas);
+    auto& lm = w.Levels(2);
+    auto& placed = w.Object("PlacedLevel", &lm.sceneObject())
+                       .AddComponent<TamselTemplate::Controllers::LevelController>();
+    Listen();
+    w.Frames(2);  // second frame: the open is requested
+    int late = 0;
+    gc.OnNewLevelLoaded.Subscribe([&] { ++late; });
+    w.Seconds(1.0);
+    EXPECT_TRUE(lm.DesignMode);
+    EXPECT_EQ(lm.ActiveLevelController.Get(), &placed);
+    EXPECT_FALSE(lm.LevelIsLoaded());
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(late, 0);
+    gc.IncreaseLevel();
+    w.Seconds(2.0);
+    EXPECT_EQ(announced.size(), 1u);
+    EXPECT_EQ(lm.ActiveLevelController.Get(), &placed);
 }
 
 }  // namespace
