@@ -61,14 +61,13 @@ struct World {
     }
 };
 
-// The tween phase alone, as the frame runs it.
-void BM_TweenPhase(benchmark::State& state) {
-    World w(static_cast<int>(state.range(0)), state.range(1) != 0);
+// Runs the tween phase once per iteration, counting the heap allocations it makes.
+void MeasureTweenPhase(benchmark::State& state, engine::Engine& e, int tweens) {
     auto& manager = tween::TweenManager::Current();
     size_t allocations = 0;
     for (auto _ : state) {
-        w.engine.time.deltaTime = 1.0f / 60.0f;
-        w.engine.time.unscaledDeltaTime = 1.0f / 60.0f;
+        e.time.deltaTime = 1.0f / 60.0f;
+        e.time.unscaledDeltaTime = 1.0f / 60.0f;
         size_t before = gAllocations;
         manager.OnTweens();
         allocations += gAllocations - before;
@@ -76,8 +75,14 @@ void BM_TweenPhase(benchmark::State& state) {
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
                                                         static_cast<double>(state.iterations()));
     state.counters["ns/tween"] = benchmark::Counter(
-        static_cast<double>(state.range(0)),
+        static_cast<double>(tweens),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The tween phase alone, as the frame runs it.
+void BM_TweenPhase(benchmark::State& state) {
+    World w(static_cast<int>(state.range(0)), state.range(1) != 0);
+    MeasureTweenPhase(state, w.engine, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_TweenPhase)
     ->ArgNames({"tweens", "callbacks"})
@@ -102,20 +107,7 @@ void BM_TweenPhaseLocalJumps(benchmark::State& state) {
         tween::LocalJump(coin, {0, 0.5f, 1}, 1.0f, 1, 1e6f);
     }
     e.Step(1.0 / 60.0);
-    auto& manager = tween::TweenManager::Current();
-    size_t allocations = 0;
-    for (auto _ : state) {
-        e.time.deltaTime = 1.0f / 60.0f;
-        e.time.unscaledDeltaTime = 1.0f / 60.0f;
-        size_t before = gAllocations;
-        manager.OnTweens();
-        allocations += gAllocations - before;
-    }
-    state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocations) /
-                                                        static_cast<double>(state.iterations()));
-    state.counters["ns/tween"] = benchmark::Counter(
-        static_cast<double>(count),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    MeasureTweenPhase(state, e, count);
 }
 BENCHMARK(BM_TweenPhaseLocalJumps)->ArgName("tweens")->Arg(10000)->Unit(benchmark::kMicrosecond);
 

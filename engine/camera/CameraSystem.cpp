@@ -1,24 +1,11 @@
 #include "engine/camera/CameraSystem.h"
 
-#include <algorithm>
-
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
+#include "engine/core/PtrList.h"
 
 namespace engine {
-namespace {
-
-template <class T>
-void AddUnique(std::vector<T*>& list, T& item) {
-    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
-}
-template <class T>
-void RemoveItem(std::vector<T*>& list, T& item) {
-    list.erase(std::remove(list.begin(), list.end(), &item), list.end());
-}
-
-}  // namespace
 
 void CameraSystem::Add(Camera& c) {
     AddUnique(cameras_, c);

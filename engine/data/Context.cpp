@@ -15,8 +15,8 @@ std::string DataError::ToString() const {
     return file + ": " + message;
 }
 
-namespace {
-void AppendEscaped(std::string& out, std::string_view key) {
+void AppendPointerToken(std::string& out, std::string_view key) {
+    out += '/';
     for (char ch : key) {
         if (ch == '~') {
             out += "~0";
@@ -27,16 +27,15 @@ void AppendEscaped(std::string& out, std::string_view key) {
         }
     }
 }
-}  // namespace
 
 std::string ReadContext::Pointer() const {
     std::string p = base;
     for (const Token& t : path_) {
-        p += '/';
         if (t.isIndex) {
+            p += '/';
             p += std::to_string(t.index);
         } else {
-            AppendEscaped(p, t.key);
+            AppendPointerToken(p, t.key);
         }
     }
     return p;

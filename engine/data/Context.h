@@ -28,6 +28,9 @@ struct DataError {
     std::string ToString() const;
 };
 
+// Appends key to a JSON pointer as one reference token ("~" -> "~0", "/" -> "~1").
+void AppendPointerToken(std::string& pointer, std::string_view key);
+
 // Loads assets named by path relative to the data folder; implemented by the asset database.
 class AssetSource {
 public:

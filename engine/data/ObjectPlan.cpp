@@ -33,7 +33,7 @@ public:
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
-            std::string p = ptr + "/" + Escape(k);
+            std::string p = Child(ptr, k);
             if (k == "id") {
                 if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
                     Error(p, "expected a non-empty id string");
@@ -117,17 +117,9 @@ public:
     }
 
 private:
-    static std::string Escape(std::string_view k) {
-        std::string out;
-        for (char ch : k) {
-            if (ch == '~') {
-                out += "~0";
-            } else if (ch == '/') {
-                out += "~1";
-            } else {
-                out += ch;
-            }
-        }
+    static std::string Child(const std::string& ptr, std::string_view key) {
+        std::string out = ptr;
+        AppendPointerToken(out, key);
         return out;
     }
 
@@ -212,7 +204,7 @@ private:
             return;
         }
         for (auto it = v.begin(); it != v.end(); ++it) {
-            std::string op = p + "/" + Escape(it.key());
+            std::string op = Child(p, it.key());
             // "Type" or "child/path/Type".
             const std::string& key = it.key();
             size_t slash = key.rfind('/');

@@ -1,21 +1,8 @@
 #include "engine/render/RenderWorld.h"
 
-#include <algorithm>
+#include "engine/core/PtrList.h"
 
 namespace engine {
-namespace {
-
-template <class T>
-void AddUnique(std::vector<T*>& list, T& item) {
-    if (std::find(list.begin(), list.end(), &item) == list.end()) list.push_back(&item);
-}
-template <class T>
-void RemoveItem(std::vector<T*>& list, T& item) {
-    auto it = std::find(list.begin(), list.end(), &item);
-    if (it != list.end()) list.erase(it);
-}
-
-}  // namespace
 
 void RenderWorld::Add(MeshRenderer& m) {
     AddUnique(meshes_, m);
