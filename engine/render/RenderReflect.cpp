@@ -15,6 +15,17 @@ struct MaterialRecord {
     bool transparent = false;
     int renderQueue = -1;
 
+    static MaterialRecord Of(const Material& m) {
+        return {m.name, m.color, m.emission, m.transparent, m.renderQueue};
+    }
+    void ApplyTo(Material& m) const {
+        m.name = name;
+        m.color = color;
+        m.emission = emission;
+        m.transparent = transparent;
+        m.renderQueue = renderQueue;
+    }
+
     static void Reflect(RecordReflector<MaterialRecord>& r) {
         r.Field("name", &MaterialRecord::name);
         r.Field("color", &MaterialRecord::color);
@@ -25,32 +36,25 @@ struct MaterialRecord {
 };
 }  // namespace
 
+// The names files use are the primitives' own names.
 void ReflectEnum(EnumReflector<PrimitiveType>& r) {
-    r.Value("Cube", PrimitiveType::Cube);
-    r.Value("Sphere", PrimitiveType::Sphere);
-    r.Value("Cylinder", PrimitiveType::Cylinder);
-    r.Value("Capsule", PrimitiveType::Capsule);
-    r.Value("Plane", PrimitiveType::Plane);
-    r.Value("Quad", PrimitiveType::Quad);
-    r.Value("GlassCylinder", PrimitiveType::GlassCylinder);
+    using enum PrimitiveType;
+    for (PrimitiveType p : {Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder})
+        r.Value(PrimitiveName(p), p);
 }
 
 Json FieldTraits<Material>::Write(const Material& v, const WriteContext& w) {
-    MaterialRecord rec{v.name, v.color, v.emission, v.transparent, v.renderQueue};
+    const MaterialRecord rec = MaterialRecord::Of(v);
     return detail::WriteFields(detail::RecordFields<MaterialRecord>(), &rec, w);
 }
 
 void FieldTraits<Material>::Read(Material& v, const Json& j, ReadContext& c) {
     ReadAssetRecord(j, c, [&v](const Json& value, ReadContext& ctx) {
         size_t before = ctx.errors.size();
-        MaterialRecord rec{v.name, v.color, v.emission, v.transparent, v.renderQueue};
+        MaterialRecord rec = MaterialRecord::Of(v);
         detail::ReadFields(detail::RecordFields<MaterialRecord>(), &rec, value, ctx, "Material");
-        if (ctx.errors.size() != before) return;  // a bad material leaves the old one whole
-        v.name = rec.name;
-        v.color = rec.color;
-        v.emission = rec.emission;
-        v.transparent = rec.transparent;
-        v.renderQueue = rec.renderQueue;
+        // A bad material leaves the old one whole.
+        if (ctx.errors.size() == before) rec.ApplyTo(v);
     });
 }
 
