@@ -212,16 +212,11 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     auto last = Clock::now();
     int frame = 0;
     bool quit = false;
-    bool focused = true;
     bool wasAway = false;
     while (!quit && !engine::Application::quitRequested()) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev) != 0) {
             if (ev.type == SDL_QUIT) quit = true;
-            if (ev.type == SDL_WINDOWEVENT) {
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused = false;
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
-            }
             keys.Handle(ev);
             if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && !keys.paused() && stand && game &&
                 game->IsGameStarted) {
@@ -231,7 +226,7 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         }
         if (quit) break;
         // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
-        if (const bool away = keys.paused() || !focused; away != wasAway) {
+        if (const bool away = keys.paused() || !keys.focused(); away != wasAway) {
             wasAway = away;
             e.GetService<engine::AnalyticsService>().OnApplicationPause(away);
         }

@@ -78,6 +78,8 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             return true;
         }
         case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
             // A button released outside a window that lost the focus never reports its up: the
             // finger lifts where the mouse was last seen, so no touch is left hanging.
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST || !mouseDown_) return false;

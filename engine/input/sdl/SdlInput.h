@@ -27,6 +27,8 @@ public:
     void Poll(std::vector<TouchEvent>& out) override;
 
     bool paused() const { return paused_; }
+    // False between the window losing and regaining the keyboard focus.
+    bool focused() const { return focused_; }
     void SetPaused(bool paused);
     // True once per F12 press.
     bool TakeScreenshotRequest();
@@ -44,6 +46,7 @@ private:
     Vec2 lastMouse_{0.0f};
     std::map<int64_t, int> touches_;  // SDL finger id -> finger index
     bool paused_ = false;
+    bool focused_ = true;
     float scaleBeforePause_ = 1.0f;
     bool screenshot_ = false;
 };
