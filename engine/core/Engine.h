@@ -13,12 +13,12 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Service.h"
 #include "engine/core/Time.h"
-#include "engine/storage/KeyValueStore.h"
 
 namespace engine {
 

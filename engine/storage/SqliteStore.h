@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/storage/KeyValueStore.h"
+#include "engine/core/KeyValueStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/storage/KeyValueStore.h"
+#include "engine/core/KeyValueStore.h"
 #include "engine/ui/Overlay.h"
 #include "tests/template/FlowWorld.h"
 
