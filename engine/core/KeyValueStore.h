@@ -2,11 +2,20 @@
 // The persistent key-value store of the game's save. Reading a key with another type than it was
 // written with gives the default.
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace engine {
+
+using StoreValue = std::variant<int, float, std::string>;
+
+// One key of a batch write and the value it gets.
+struct StoreEntry {
+    std::string_view key;
+    StoreValue value;
+};
 
 class KeyValueStore {
 public:
@@ -20,11 +29,12 @@ public:
     virtual bool HasKey(std::string_view key) const = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
+    // Writes every entry in one transaction: after a crash the store holds all of them or none.
+    // False (with an error logged) when none was written.
+    virtual bool SetBatch(std::span<const StoreEntry> entries) = 0;
     // Writes are committed as they are made; Save exists for callers that ask for it.
     virtual void Save() {}
 };
-
-using StoreValue = std::variant<int, float, std::string>;
 
 // Kept in memory only: tests and fallbacks.
 class MemoryStore : public KeyValueStore {
@@ -47,6 +57,10 @@ public:
         if (it != values_.end()) values_.erase(it);
     }
     void DeleteAll() override { values_.clear(); }
+    bool SetBatch(std::span<const StoreEntry> entries) override {
+        for (const StoreEntry& e : entries) values_[std::string(e.key)] = e.value;
+        return true;
+    }
     const std::map<std::string, StoreValue, std::less<>>& values() const { return values_; }
 
 private:

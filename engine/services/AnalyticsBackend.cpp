@@ -81,7 +81,7 @@ size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
                                   std::string& failure) const {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         failure = std::strerror(errno);
         return 0;
@@ -90,6 +90,11 @@ size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
     off_t size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
     size_t written = 0;
     for (const std::string& line : lines) {
+        if (size > 0 && static_cast<size_t>(size) + line.size() > options_.maxFileBytes) {
+            fd = Rotate(fd, failure);
+            if (fd < 0) return written;
+            size = 0;
+        }
         size_t done = 0;
         while (done < line.size()) {
             const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
@@ -113,6 +118,21 @@ size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
     }
     if (::close(fd) != 0 && failure.empty()) failure = std::strerror(errno);
     return written;
+}
+
+int JsonLinesAnalytics::Rotate(int fd, std::string& failure) const {
+    ::close(fd);
+    std::filesystem::path old = path_;
+    old += ".1";
+    std::error_code ec;
+    std::filesystem::rename(path_, old, ec);
+    if (ec) {
+        failure = "cannot rotate the file: " + ec.message();
+        return -1;
+    }
+    fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) failure = std::strerror(errno);
+    return fd;
 }
 
 void JsonLinesAnalytics::Run() {

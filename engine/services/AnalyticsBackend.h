@@ -47,12 +47,16 @@ public:
 // written by a writer thread when enough are waiting, when a flush is asked for, every few seconds
 // and on destruction. A failed write keeps its lines (and cuts off any torn line it left) for the
 // next attempt; only when the buffer is over its bound are the oldest lines given up, and counted.
+// The file is rotated at a size, keeping one old file.
 class JsonLinesAnalytics : public AnalyticsBackend {
 public:
     struct Options {
         size_t batchLines = 64;  // this many waiting lines start a write
         std::chrono::milliseconds interval{2000};
         size_t maxBufferedLines = 10000;
+        // A line that would take the file past this size first moves it to "<file>.1" (over the
+        // older one), so the calls of a long-lived install take at most twice this on disk.
+        size_t maxFileBytes = 4 << 20;
     };
 
     explicit JsonLinesAnalytics(std::filesystem::path file) : JsonLinesAnalytics(file, Options{}) {}
@@ -74,6 +78,8 @@ private:
     void Run();
     // Appends lines to the file; returns how many were written whole, and the failure if any.
     size_t Append(const std::vector<std::string>& lines, std::string& failure) const;
+    // Moves the full file to "<file>.1" and opens a new one; the new descriptor, or -1.
+    int Rotate(int fd, std::string& failure) const;
 
     std::filesystem::path path_;
     Options options_;

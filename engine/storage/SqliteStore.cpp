@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -27,99 +32,157 @@ fs::path UserDataFolder() {
     return dir;
 }
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path) {
+namespace {
+
+bool IsBusy(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+bool IsCorrupt(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Moves path (and its journal files) aside under a name no earlier refused file has; the new
+// name, or empty after logging why it could not be done.
+fs::path MoveAside(const fs::path& path, const std::string& error) {
+    std::error_code ec;
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    // Never over an earlier refused file: each one may hold a player's only copy.
+    fs::path aside = path;
+    aside += ".corrupt-" + std::to_string(stamp);
+    for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
+        aside = path;
+        aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
+    fs::rename(path, aside, ec);
+    if (ec) {
+        Log::Error("The save file {} is not a valid store ({}) and could not be moved aside: {}",
+                   path.string(), error, ec.message());
+        return {};
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = path;
+        side += suffix;
+        if (fs::exists(side, ec)) {
+            fs::path sideAside = aside;
+            sideAside += suffix;
+            fs::rename(side, sideAside, ec);
+        }
+    }
+    return aside;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const fs::path& path,
+                                               std::chrono::milliseconds busyWait) {
+    std::error_code ec;
+    // SQLite would fail on these, and a failure must never move them aside.
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) {
+        Log::Error("The save path {} is a folder, not a save file; it is left as it is",
+                   path.string());
+        return nullptr;
+    }
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+        Log::Error("The save path {} is not a regular file; it is left as it is", path.string());
+        return nullptr;
+    }
+    if (fs::exists(st) && ::access(path.c_str(), R_OK | W_OK) != 0) {
+        Log::Error("The save file {} cannot be opened: {}; it is left as it is", path.string(),
+                   std::strerror(errno));
+        return nullptr;
+    }
+
     std::unique_ptr<SqliteStore> s(new SqliteStore());
     std::string error;
-    if (s->Init(path, error)) return s;
+    Failure failure = s->Init(path, busyWait, error);
+    if (failure == Failure::kNone) return s;
     s->Close();
-    std::error_code ec;
-    if (fs::exists(path, ec)) {
-        auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-        // Never over an earlier refused file: each one may hold a player's only copy.
-        fs::path aside = path;
-        aside += ".corrupt-" + std::to_string(stamp);
-        for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
-            aside = path;
-            aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
-        }
-        fs::rename(path, aside, ec);
-        if (ec) {
+    switch (failure) {
+        case Failure::kBusy:
             Log::Error(
-                "The save file {} is not a valid store ({}) and could not be moved aside: {}",
-                path.string(), error, ec.message());
+                "The save file {} is in use by another program (still locked after {} ms); it "
+                "is left as it is",
+                path.string(), busyWait.count());
             return nullptr;
-        }
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::path side = path;
-            side += suffix;
-            if (fs::exists(side, ec)) {
-                fs::path sideAside = aside;
-                sideAside += suffix;
-                fs::rename(side, sideAside, ec);
-            }
-        }
-        Log::Warning(
-            "The save file {} is not a valid store ({}); moved it to {} and started a fresh one",
-            path.string(), error, aside.string());
-        std::unique_ptr<SqliteStore> fresh(new SqliteStore());
-        if (fresh->Init(path, error)) return fresh;
-        fresh->Close();
+        case Failure::kForeign:
+            Log::Error(
+                "The file {} is not a save of this game ({}); it is left as it is: give another "
+                "save path",
+                path.string(), error);
+            return nullptr;
+        case Failure::kCorrupt:
+            break;
+        default:
+            Log::Error("Could not open the save store {}: {}; the file is left as it is",
+                       path.string(), error);
+            return nullptr;
     }
+    const fs::path aside = MoveAside(path, error);
+    if (aside.empty()) return nullptr;
+    Log::Warning(
+        "The save file {} is not a valid store ({}); moved it to {} and started a fresh one",
+        path.string(), error, aside.string());
+    std::unique_ptr<SqliteStore> fresh(new SqliteStore());
+    failure = fresh->Init(path, busyWait, error);
+    if (failure == Failure::kNone) return fresh;
+    fresh->Close();
     Log::Error("Could not open the save store {}: {}", path.string(), error);
     return nullptr;
 }
 
-bool SqliteStore::Init(const fs::path& path, std::string& error) {
+bool SqliteStore::Exec(const char* sql, std::string& error) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    error = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    return false;
+}
+
+SqliteStore::Failure SqliteStore::LastFailure(std::string& error) const {
+    if (error.empty()) error = sqlite3_errmsg(db_);
+    const int code = sqlite3_extended_errcode(db_);
+    if (IsBusy(code)) return Failure::kBusy;
+    return IsCorrupt(code) ? Failure::kCorrupt : Failure::kOther;
+}
+
+SqliteStore::Failure SqliteStore::Init(const fs::path& path, std::chrono::milliseconds busyWait,
+                                       std::string& error) {
     path_ = path;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
         error = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        return false;
+        return IsCorrupt(rc) ? Failure::kCorrupt : Failure::kOther;
     }
-    sqlite3_busy_timeout(db_, 2000);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file is read-only";
+        return Failure::kOther;
+    }
+    sqlite3_busy_timeout(db_, static_cast<int>(busyWait.count()));
     // Every check comes before the first write, so a refused file is set aside as it was found.
-    // A readable header is not enough: check the pages, the key index against the table (a
-    // broken index hides saved keys and refuses every write) and the table's shape.
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &check, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
-    const int rc = sqlite3_step(check);
-    bool ok = rc == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-    if (!ok) error = rc == SQLITE_ROW ? "integrity check failed" : sqlite3_errmsg(db_);
-    sqlite3_finalize(check);
-    if (!ok) return false;
-    sqlite3_stmt* shape = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'",
-                           -1, &shape, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db_);
-        return false;
-    }
-    const bool hasTable = sqlite3_step(shape) == SQLITE_ROW;
-    sqlite3_finalize(shape);
-    if (hasTable) {
-        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv LIMIT 0", -1, &shape,
-                               nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        sqlite3_finalize(shape);
-    }
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);";
-    char* msg = nullptr;
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = msg ? msg : sqlite3_errmsg(db_);
-        sqlite3_free(msg);
-        return false;
+    Failure checked = Check(error);
+    if (checked != Failure::kNone) return checked;
+    // The write lock is taken once here, so a store another process is writing is refused now
+    // rather than at the first save.
+    if (!Exec("PRAGMA journal_mode=WAL;", error)) return LastFailure(error);
+    if (!Exec("PRAGMA synchronous=NORMAL; BEGIN IMMEDIATE;", error)) return LastFailure(error);
+    const std::string setup = fmt::format(
+        "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+        "PRAGMA application_id={}; PRAGMA user_version={}; COMMIT;",
+        kApplicationId, kSchemaVersion);
+    if (!Exec(setup.c_str(), error)) {
+        Failure f = LastFailure(error);
+        std::string ignored;
+        Exec("ROLLBACK", ignored);
+        return f;
     }
     if (sqlite3_prepare_v2(db_, "SELECT type, value FROM kv WHERE key = ?1", -1, &get_, nullptr) !=
             SQLITE_OK ||
@@ -127,9 +190,88 @@ bool SqliteStore::Init(const fs::path& path, std::string& error) {
                            -1, &set_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
-        return false;
+        return Failure::kOther;
     }
-    return true;
+    return Failure::kNone;
+}
+
+SqliteStore::Failure SqliteStore::Check(std::string& error) {
+    const auto fail = [&] { return LastFailure(error); };
+    // A readable header is not enough: check the pages and the key index against the table (a
+    // broken index hides saved keys and refuses every write).
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return fail();
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) {
+        sqlite3_finalize(st);
+        return fail();
+    }
+    const bool intact =
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    if (!intact) {
+        error = "integrity check failed";
+        return Failure::kCorrupt;
+    }
+
+    const auto pragma = [&](const char* sql, int& out) {
+        out = 0;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return false;
+        const bool ok = sqlite3_step(st) == SQLITE_ROW;
+        if (ok) out = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        return ok;
+    };
+    int appId = 0;
+    int version = 0;
+    if (!pragma("PRAGMA application_id", appId) || !pragma("PRAGMA user_version", version))
+        return fail();
+    if (appId != 0 && appId != kApplicationId) {
+        error = fmt::format("its application id is {:#x}", static_cast<unsigned>(appId));
+        return Failure::kForeign;
+    }
+    // Only the kv table and its key index belong in a store; anything else (another table, a
+    // view, a trigger that would run on our writes) is another program's.
+    if (sqlite3_prepare_v2(db_, "SELECT type, name FROM sqlite_schema", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return fail();
+    bool hasKv = false;
+    std::string other;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (type == "table" && name == "kv") {
+            hasKv = true;
+        } else if (!(type == "index" && name == "sqlite_autoindex_kv_1") && other.empty()) {
+            other = type + " '" + name + "'";
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail();
+    if (!other.empty()) {
+        // Our own mark on a changed schema is a broken store; without it, another program's file.
+        error = "it holds the " + other;
+        return appId == kApplicationId ? Failure::kCorrupt : Failure::kForeign;
+    }
+    if (appId == kApplicationId && version > kSchemaVersion) {
+        error = fmt::format("it was written by a newer version of the game (store version {})",
+                            version);
+        return Failure::kOther;
+    }
+    if (appId == kApplicationId && !hasKv) {
+        error = "its key table is missing";
+        return Failure::kCorrupt;
+    }
+    if (hasKv) {
+        if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv LIMIT 0", -1, &st, nullptr) !=
+            SQLITE_OK) {
+            error = std::string("its key table has another shape: ") + sqlite3_errmsg(db_);
+            return IsBusy(sqlite3_extended_errcode(db_)) ? Failure::kBusy : Failure::kCorrupt;
+        }
+        sqlite3_finalize(st);
+    }
+    return Failure::kNone;
 }
 
 void SqliteStore::Close() {
@@ -165,7 +307,7 @@ bool SqliteStore::Read(std::string_view key, Type type, long long* i, double* d,
     return found;
 }
 
-void SqliteStore::Write(std::string_view key, Type type, const void* text, int size, double number,
+bool SqliteStore::Write(std::string_view key, Type type, const void* text, int size, double number,
                         long long integer) {
     sqlite3_reset(set_);
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -176,11 +318,41 @@ void SqliteStore::Write(std::string_view key, Type type, const void* text, int s
         sqlite3_bind_double(set_, 3, number);
     else
         sqlite3_bind_text(set_, 3, static_cast<const char*>(text), size, SQLITE_TRANSIENT);
-    if (sqlite3_step(set_) != SQLITE_DONE) {
+    const bool ok = sqlite3_step(set_) == SQLITE_DONE;
+    if (!ok) {
         Log::Error("Could not save '{}' to {}: {}", std::string(key), path_.string(),
                    sqlite3_errmsg(db_));
     }
     sqlite3_reset(set_);
+    return ok;
+}
+
+bool SqliteStore::Write(const StoreEntry& e) {
+    if (const int* i = std::get_if<int>(&e.value)) return Write(e.key, kInt, nullptr, 0, 0, *i);
+    if (const float* f = std::get_if<float>(&e.value))
+        return Write(e.key, kFloat, nullptr, 0, *f, 0);
+    const std::string& t = std::get<std::string>(e.value);
+    return Write(e.key, kString, t.data(), static_cast<int>(t.size()), 0, 0);
+}
+
+bool SqliteStore::SetBatch(std::span<const StoreEntry> entries) {
+    std::string error;
+    if (!Exec("BEGIN IMMEDIATE", error)) {
+        Log::Error("Could not save to {}: {}", path_.string(), error);
+        return false;
+    }
+    for (const StoreEntry& e : entries) {
+        if (!Write(e)) {
+            Exec("ROLLBACK", error);
+            return false;
+        }
+    }
+    if (!Exec("COMMIT", error)) {
+        Log::Error("Could not save to {}: {}", path_.string(), error);
+        Exec("ROLLBACK", error);
+        return false;
+    }
+    return true;
 }
 
 int SqliteStore::GetInt(std::string_view key, int def) const {

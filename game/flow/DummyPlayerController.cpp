@@ -20,7 +20,7 @@ void DummyPlayerController::WinGame() {
     gameController_->WinGame();
     if (levelManager_ && levelManager_->Mode == ManagerOptions::SingleScene &&
         levelManager_->ActiveLevelData) {
-        gameController_->EarnMoney(levelManager_->ActiveLevelData->price);
+        gameController_->EarnWinMoney(levelManager_->ActiveLevelData->price);
     }
 }
 

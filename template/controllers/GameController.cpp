@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
@@ -110,10 +113,30 @@ void GameController::LostGame() {
     if (allowInputOnlyInGameplay) SetInputEnabled(false);
 }
 
+void GameController::AddMoney(int amount) {
+    // A wrapped wallet would turn a rich player's money negative: stop at the range's end.
+    constexpr int64_t kMax = std::numeric_limits<int>::max();
+    constexpr int64_t kMin = std::numeric_limits<int>::min();
+    const int64_t sum = int64_t{Money} + amount;
+    if (sum > kMax || sum < kMin) {
+        engine::Log::Warning(
+            "Earning {} would take the wallet of {} past its limit; it stays at {}", amount, Money,
+            sum > kMax ? kMax : kMin);
+    }
+    Money = static_cast<int>(std::clamp(sum, kMin, kMax));
+}
+
 void GameController::EarnMoney(int amount) {
-    // Wraps like the platform's 32-bit arithmetic instead of overflowing.
-    Money = static_cast<int>(static_cast<uint32_t>(Money) + static_cast<uint32_t>(amount));
+    AddMoney(amount);
     engine().store().SetInt(kMoneyKey, Money);
+    OnMoneyChanged.Invoke(Money);
+}
+
+void GameController::EarnWinMoney(int amount) {
+    AddMoney(amount);
+    const int next = Level == std::numeric_limits<int>::max() ? Level : Level + 1;
+    const engine::StoreEntry save[] = {{kMoneyKey, Money}, {kLevelKey, next}};
+    engine().store().SetBatch(save);
     OnMoneyChanged.Invoke(Money);
 }
 

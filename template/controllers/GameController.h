@@ -46,7 +46,13 @@ public:
     void StartGame();
     void WinGame();
     void LostGame();
+    // Adds amount to the wallet and saves it; a total past the int range stays at the range's end
+    // (with a warning).
     void EarnMoney(int amount);
+    // The reward of a won level: earned as EarnMoney does, and saved in one transaction with the
+    // level the win leads to (Level + 1), so a crash before the next level starts neither replays
+    // the level nor pays for it twice. Level itself moves on with IncreaseLevel.
+    void EarnWinMoney(int amount);
     bool SpendMoney(int amount);
     void IncreaseLevel();
     void SetLevel(int levelIndex);
@@ -72,6 +78,7 @@ public:
 
 private:
     void SetInputEnabled(bool enabled);
+    void AddMoney(int amount);
     float frameTimeAverage_ = 0.0f;
     engine::Ref<engine::TouchInput> input_;
 };

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <random>
 
 #include "engine/core/KeyValueStore.h"
+#include "engine/storage/SqliteStore.h"
 #include "engine/ui/Overlay.h"
 #include "tests/template/FlowWorld.h"
 
@@ -153,6 +161,75 @@ TEST(GameController, MoneyIsSavedAndSpendingIsBounded) {
     EXPECT_EQ(gc.Money, 0);
     EXPECT_EQ(seen, (std::vector<int>{120, 0}));
     EXPECT_EQ(w.engine.store().GetInt("main_money", -1), 0);
+}
+
+TEST(GameController, WalletStopsAtTheEndsOfTheIntRange) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    gc.Money = std::numeric_limits<int>::max() - 10;
+    gc.EarnMoney(25);
+    EXPECT_EQ(gc.Money, std::numeric_limits<int>::max());
+    EXPECT_EQ(w.engine.store().GetInt("main_money"), std::numeric_limits<int>::max());
+    gc.Money = std::numeric_limits<int>::min() + 1;
+    gc.EarnMoney(-2);
+    EXPECT_EQ(gc.Money, std::numeric_limits<int>::min());
+    EXPECT_EQ(w.log.entries().back().text,
+              "Earning -2 would take the wallet of -2147483647 past its limit; it stays at "
+              "-2147483648");
+    EXPECT_EQ(w.log.Count(engine::LogLevel::Warning), 2);
+}
+
+// The win's reward and the level it leads to are saved together: a writer killed at any moment
+// leaves a wallet that holds exactly one price per level passed.
+TEST(GameController, KilledWinnerNeverPaysALevelTwice) {
+    const std::string path =
+        ::testing::TempDir() + "fanus-win-kill-" + std::to_string(getpid()) + ".db";
+    const auto remove = [&] {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+    };
+    remove();
+    constexpr int kPrice = 100;
+    std::mt19937 random(12);
+    int lastLevel = 0;
+    for (int round = 0; round < 30; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FlowWorld w;
+            w.engine.SetStore(engine::SqliteStore::Open(path));
+            w.Input();
+            auto& gc = w.Controller();
+            for (bool told = false;; told = true) {
+                gc.StartGame();
+                gc.WinGame();
+                gc.EarnWinMoney(kPrice);
+                gc.IncreaseLevel();
+                if (!told && write(ready[1], "r", 1) != 1) _exit(4);
+            }
+        }
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        auto store = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(store);
+        const int level = store->GetInt("game_level", -1);
+        const int money = store->GetInt("main_money", -1);
+        EXPECT_EQ(money, kPrice * level) << "round " << round;
+        EXPECT_GE(level, lastLevel);
+        lastLevel = level;
+    }
+    EXPECT_GT(lastLevel, 30);
+    remove();
 }
 
 TEST(GameController, AutoSaveOffLeavesAnEmptyStoreForTheNextLaunch) {

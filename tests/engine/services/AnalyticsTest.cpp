@@ -184,6 +184,29 @@ TEST_F(AnalyticsFileTest, CallsAreBufferedThenWrittenAsOneJsonObjectALine) {
     EXPECT_EQ(backend.TakeError(), "");
 }
 
+// The file does not grow without bound: past its size it becomes the one old file kept.
+TEST_F(AnalyticsFileTest, TheFileIsRotatedAtItsSizeKeepingOneOldFile) {
+    const fs::path file = dir_ / "analytics.jsonl";
+    const fs::path old = dir_ / "analytics.jsonl.1";
+    const size_t lineSize = JsonLinesAnalytics::ToLine(Call(0)).size();
+    JsonLinesAnalytics::Options o = Held();
+    o.maxFileBytes = lineSize * 3;
+    JsonLinesAnalytics backend(file, o);
+    for (int i = 0; i < 10; ++i) backend.Write(Call(i));
+    backend.Flush();
+    std::vector<json> lines = Lines(file);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["time"], 9);
+    lines = Lines(old);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["time"], 6);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_LE(fs::file_size(file), o.maxFileBytes);
+    EXPECT_EQ(backend.TakeError(), "");
+}
+
 TEST_F(AnalyticsFileTest, AFullBatchIsWrittenWithoutAFlush) {
     const fs::path file = dir_ / "analytics.jsonl";
     JsonLinesAnalytics::Options o = Held();

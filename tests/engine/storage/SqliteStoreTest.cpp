@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -125,6 +128,245 @@ TEST_F(StoreTest, RefusedFilesAreSetAsideUnchangedAndNeverOverwritten) {
     std::sort(kept.begin(), kept.end());
     EXPECT_TRUE(kept[0] == original || kept[1] == original) << "the refused database was changed";
     EXPECT_TRUE(kept[0] == std::string(4096, 'y') || kept[1] == std::string(4096, 'y'));
+}
+
+sqlite3* Connect(const fs::path& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    return db;
+}
+
+void Sql(sqlite3* db, const char* sql) {
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+}
+
+int Pragma(const fs::path& path, const char* sql) {
+    sqlite3* db = Connect(path);
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return v;
+}
+
+int MovedAside(const fs::path& dir) {
+    int n = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().find(".corrupt-") != std::string::npos;
+    return n;
+}
+
+// Files that cannot be opened for a reason other than corruption are refused with their reason
+// and left exactly as they were: never moved aside, never written into.
+struct RefusalCase {
+    const char* name;
+    // Makes what stands at the path; returns what must still hold afterwards.
+    std::function<void(const fs::path&)> make;
+    std::function<std::string(const fs::path&)> message;
+};
+
+class Refusal : public StoreTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, LeavesTheFileAsItWas) {
+    const RefusalCase& c = GetParam();
+    const fs::path path = dir / "save.db";
+    c.make(path);
+    const bool isFile = fs::is_regular_file(path);
+    const std::string before = isFile ? ReadAll(path) : "";
+    EXPECT_EQ(engine::SqliteStore::Open(path, std::chrono::milliseconds(50)), nullptr);
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(log.entries()[0].text, c.message(path));
+    EXPECT_EQ(MovedAside(dir), 0);
+    ASSERT_TRUE(fs::exists(fs::symlink_status(path)));
+    if (isFile) {
+        EXPECT_EQ(ReadAll(path), before) << "the refused file was changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SqliteStore, Refusal,
+    ::testing::Values(
+        RefusalCase{"Folder",
+                    [](const fs::path& p) {
+                        fs::create_directories(p);
+                        std::ofstream(p / "letter.txt") << "mine";
+                    },
+                    [](const fs::path& p) {
+                        return "The save path " + p.string() +
+                               " is a folder, not a save file; it is left as it is";
+                    }},
+        RefusalCase{"NamedPipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+                    [](const fs::path& p) {
+                        return "The save path " + p.string() +
+                               " is not a regular file; it is left as it is";
+                    }},
+        RefusalCase{"ForeignTables",
+                    [](const fs::path& p) {
+                        sqlite3* db = Connect(p);
+                        Sql(db, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x');");
+                        sqlite3_close(db);
+                    },
+                    [](const fs::path& p) {
+                        return "The file " + p.string() +
+                               " is not a save of this game (it holds the table 'notes'); it is "
+                               "left as it is: give another save path";
+                    }},
+        RefusalCase{"ForeignBesideAKvTable",
+                    [](const fs::path& p) {
+                        sqlite3* db = Connect(p);
+                        Sql(db,
+                            "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                            "CREATE TABLE users (name TEXT);");
+                        sqlite3_close(db);
+                    },
+                    [](const fs::path& p) {
+                        return "The file " + p.string() +
+                               " is not a save of this game (it holds the table 'users'); it is "
+                               "left as it is: give another save path";
+                    }},
+        RefusalCase{
+            "ForeignApplicationId",
+            [](const fs::path& p) {
+                sqlite3* db = Connect(p);
+                Sql(db,
+                    "PRAGMA application_id=1234;"
+                    "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);");
+                sqlite3_close(db);
+            },
+            [](const fs::path& p) {
+                return "The file " + p.string() +
+                       " is not a save of this game (its application id is 0x4d2); it is "
+                       "left as it is: give another save path";
+            }},
+        RefusalCase{"NewerStoreVersion",
+                    [](const fs::path& p) {
+                        { ASSERT_TRUE(engine::SqliteStore::Open(p)); }
+                        sqlite3* db = Connect(p);
+                        Sql(db, "PRAGMA user_version=7;");
+                        sqlite3_close(db);
+                    },
+                    [](const fs::path& p) {
+                        return "Could not open the save store " + p.string() +
+                               ": it was written by a newer version of the game (store version "
+                               "7); the file is left as it is";
+                    }}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// Another process in the middle of a write: retried for the busy wait, then refused untouched.
+TEST_F(StoreTest, StoreLockedByAnotherConnectionIsRefusedUntouched) {
+    const fs::path path = dir / "save.db";
+    for (bool wal : {true, false}) {
+        SCOPED_TRACE(wal ? "a store of ours (WAL)" : "a rollback-journal file");
+        fs::remove(path);
+        if (wal) {
+            auto s = engine::SqliteStore::Open(path);
+            ASSERT_TRUE(s);
+            s->SetInt("main_money", 40);
+        } else {
+            sqlite3* db = Connect(path);
+            Sql(db,
+                "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+                "INSERT INTO kv VALUES ('main_money', 0, 40);");
+            sqlite3_close(db);
+        }
+        log.Clear();
+        sqlite3* other = Connect(path);
+        Sql(other, "BEGIN EXCLUSIVE; INSERT OR REPLACE INTO kv VALUES ('main_money', 0, 99);");
+        EXPECT_EQ(engine::SqliteStore::Open(path, std::chrono::milliseconds(50)), nullptr);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries()[0].text,
+                  "The save file " + path.string() +
+                      " is in use by another program (still locked after 50 ms); it is left as "
+                      "it is");
+        Sql(other, "ROLLBACK;");
+        sqlite3_close(other);
+        EXPECT_EQ(MovedAside(dir), 0);
+        auto s = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetInt("main_money"), 40);
+    }
+}
+
+// Runs check as a user that permission bits stop: this process when it is not root, otherwise a
+// child that drops to "nobody". check returns 0 when it holds.
+int AsUnprivileged(const std::function<int()>& check) {
+    if (geteuid() != 0) return check();
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(StoreTest, UnreadableFileIsRefusedWithItsReason) {
+    const fs::path path = dir / "save.db";
+    {
+        auto s = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(s);
+        s->SetInt("game_level", 3);
+    }
+    fs::permissions(dir, fs::perms::all);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const std::string before = ReadAll(path);
+    const int result = AsUnprivileged([&] {
+        if (engine::SqliteStore::Open(path)) return 1;
+        if (log.entries().size() != 1) return 2;
+        return log.entries()[0].text == "The save file " + path.string() +
+                                            " cannot be opened: Permission denied; it is left "
+                                            "as it is"
+                   ? 0
+                   : 3;
+    });
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(MovedAside(dir), 0);
+}
+
+// A save made before stores were marked (a kv table only) is adopted, marked and keeps its keys.
+TEST_F(StoreTest, UnmarkedStoreOfEarlierVersionsIsAdoptedAndMarked) {
+    const fs::path path = dir / "save.db";
+    sqlite3* db = Connect(path);
+    Sql(db,
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE kv (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);"
+        "INSERT INTO kv VALUES ('game_level', 0, 5);");
+    sqlite3_close(db);
+    ASSERT_EQ(Pragma(path, "PRAGMA application_id"), 0);
+    {
+        auto s = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetInt("game_level"), 5);
+    }
+    EXPECT_EQ(Pragma(path, "PRAGMA application_id"), engine::SqliteStore::kApplicationId);
+    EXPECT_EQ(Pragma(path, "PRAGMA user_version"), engine::SqliteStore::kSchemaVersion);
+    EXPECT_TRUE(log.entries().empty());
+}
+
+TEST_F(StoreTest, BatchWritesEveryKeyTogether) {
+    const fs::path path = dir / "save.db";
+    {
+        auto s = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(s);
+        const engine::StoreEntry batch[] = {
+            {"main_money", 250}, {"game_level", 4}, {"volume", 0.5f}, {"name", std::string("f")}};
+        EXPECT_TRUE(s->SetBatch(batch));
+    }
+    auto s = engine::SqliteStore::Open(path);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->GetInt("main_money"), 250);
+    EXPECT_EQ(s->GetInt("game_level"), 4);
+    EXPECT_FLOAT_EQ(s->GetFloat("volume"), 0.5f);
+    EXPECT_EQ(s->GetString("name"), "f");
 }
 
 // A writer killed at an arbitrary moment leaves a store that opens and holds a value it wrote.
