@@ -6,48 +6,38 @@ using TamselTemplate::Controllers::GameController;
 
 void EventListener::Start() {
     gameController_ = GameController::Instance();
-    if (gameController_) subscribed_ = Subscribe(true);
+    if (gameController_) Subscribe();
 }
 
-void EventListener::OnDestroy() {
-    if (subscribed_ && gameController_) Subscribe(false);
-}
-
-bool EventListener::Subscribe(bool add) {
+// The subscriptions end with this component: no removal on destruction is needed.
+void EventListener::Subscribe() {
     GameController& gc = *gameController_;
-    auto plain = [&](engine::Event<>& e) {
-        if (add) {
-            e.Subscribe(this, &EventListener::Relay);
-        } else {
-            e.Unsubscribe(this, &EventListener::Relay);
-        }
-        return true;
-    };
-    auto withInt = [&](engine::Event<int>& e) {
-        if (add) {
-            e.Subscribe(this, &EventListener::RelayDropping);
-        } else {
-            e.Unsubscribe(this, &EventListener::RelayDropping);
-        }
-        return true;
-    };
+    auto plain = [&](engine::Event<>& e) { e.Subscribe(this, &EventListener::Relay); };
+    auto withInt = [&](engine::Event<int>& e) { e.Subscribe(this, &EventListener::RelayDropping); };
     switch (EventType) {
         case EventTypes::OnGameStarted:
-            return plain(gc.OnGameStarted);
+            plain(gc.OnGameStarted);
+            return;
         case EventTypes::OnGameWin:
-            return plain(gc.OnGameWin);
+            plain(gc.OnGameWin);
+            return;
         case EventTypes::OnGameLost:
-            return plain(gc.OnGameLost);
+            plain(gc.OnGameLost);
+            return;
         case EventTypes::OnGameRestarted:
-            return plain(gc.OnGameRestarted);
+            plain(gc.OnGameRestarted);
+            return;
         case EventTypes::OnNewLevelLoaded:
-            return plain(gc.OnNewLevelLoaded);
+            plain(gc.OnNewLevelLoaded);
+            return;
         case EventTypes::OnLevelChanged:
-            return withInt(gc.OnLevelChanged);
+            withInt(gc.OnLevelChanged);
+            return;
         case EventTypes::OnMoneyChanged:
-            return withInt(gc.OnMoneyChanged);
+            withInt(gc.OnMoneyChanged);
+            return;
     }
-    return false;  // a value outside the table relays nothing
+    // A value outside the table relays nothing.
 }
 
 void EventListener::Reflect(engine::Reflector<EventListener>& r) {

@@ -26,14 +26,11 @@ public:
     engine::DesignerEvent<> Event;
 
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void Relay() { Event.Invoke(); }
     void RelayDropping(int) { Event.Invoke(); }
-    // Adds or removes the subscription; false when the type names no event.
-    bool Subscribe(bool add);
+    void Subscribe();
 
     engine::Ref<TamselTemplate::Controllers::GameController> gameController_;
-    bool subscribed_ = false;
 };

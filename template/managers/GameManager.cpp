@@ -32,12 +32,6 @@ engine::Routine GameManager::StartUp() {
     RetrieveHiddenBoosters();
 }
 
-void GameManager::OnDestroy() {
-    if (!gameController_) return;
-    gameController_->OnGameWin.Unsubscribe(this, &GameManager::GameIsWin);
-    gameController_->OnGameLost.Unsubscribe(this, &GameManager::GameIsLost);
-}
-
 void GameManager::RetrieveHiddenBoosters() {
     // No remote source provides the booster text, so the authored boosters stay.
     engine::Log::Warning("No remote funnel!");

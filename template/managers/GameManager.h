@@ -43,7 +43,6 @@ public:
 
     static void Reflect(engine::Reflector<GameManager>& r);
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Routine StartUp();

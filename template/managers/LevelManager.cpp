@@ -66,7 +66,6 @@ engine::Routine LevelManager::StartRoutineImpl() {
             gameController_->OnNewLevelLoaded.Invoke();
         }
         gameController_->OnLevelChanged.Subscribe(this, &LevelManager::LoadLevelIndex);
-        subscribedToLevelChanges_ = true;
         co_return;
     }
 
@@ -78,8 +77,8 @@ engine::Routine LevelManager::StartRoutineImpl() {
             DesignMode = true;
             if (curtain_) {
                 // Like a load: the handlers subscribed now hear it, not those that join later.
-                engine::Event<> announce = gameController_->OnNewLevelLoaded;
-                curtain_->OpenCurtain([announce]() mutable { announce.Invoke(); }, 0.0f);
+                auto announce = gameController_->OnNewLevelLoaded.Snapshot();
+                curtain_->OpenCurtain([announce] { announce.Invoke(); }, 0.0f);
             } else {
                 gameController_->OnNewLevelLoaded.Invoke();
             }
@@ -97,7 +96,6 @@ engine::Routine LevelManager::StartRoutineImpl() {
     if (!AutoLoad) co_return;
     LoadLevel(gameController_->Level);
     gameController_->OnLevelChanged.Subscribe(this, &LevelManager::LoadLevelIndex);
-    subscribedToLevelChanges_ = true;
 }
 
 void LevelManager::LoadLevelIndex(int levelIndex) {
@@ -148,9 +146,8 @@ void LevelManager::LoadLevel(const Data::LevelData& levelData) {
             self->LoadLevelWithData(levelData);
             // The announcement reaches the subscribers as they stand now, not those that join
             // while the curtain opens.
-            // Events copy on write, so a copy keeps today's subscriber list.
-            engine::Event<> announce = self->gameController_->OnNewLevelLoaded;
-            self->curtain_->OpenCurtain([announce]() mutable { announce.Invoke(); },
+            auto announce = self->gameController_->OnNewLevelLoaded.Snapshot();
+            self->curtain_->OpenCurtain([announce] { announce.Invoke(); },
                                         self->curtain_->curtainLevelLoadDuration);
         });
         return;
@@ -183,12 +180,6 @@ void LevelManager::LoadLevelWithData(const Data::LevelData& levelData) {
 void LevelManager::OnSceneLoaded() {
     engine::Log::Info("new scene is laoded!");
     if (gameController_) gameController_->OnNewLevelLoaded.Invoke();
-}
-
-void LevelManager::OnDestroy() {
-    if (AutoLoad && gameController_) {
-        gameController_->OnLevelChanged.Unsubscribe(this, &LevelManager::LoadLevelIndex);
-    }
 }
 
 }  // namespace TamselTemplate::Managers

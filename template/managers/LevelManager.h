@@ -52,7 +52,6 @@ public:
 
     static void Reflect(engine::Reflector<LevelManager>& r);
     void Start() override;
-    void OnDestroy() override;
 
 private:
     engine::Routine StartRoutineImpl();
@@ -68,7 +67,6 @@ private:
     engine::Ref<Controllers::GameController> gameController_;
     engine::Ref<Controllers::CurtainController> curtain_;
     engine::Ref<Data::RemoteParameters> remoteParameters_;
-    bool subscribedToLevelChanges_ = false;
 };
 
 }  // namespace TamselTemplate::Managers

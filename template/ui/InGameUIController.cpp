@@ -13,13 +13,6 @@ void InGameUIController::Initialize() {
     if (gameController_->IsGameStarted) Activate();
 }
 
-void InGameUIController::OnDestroy() {
-    if (!gameController_) return;
-    gameController_->OnGameStarted.Unsubscribe(this, &UIElement::Activate);
-    gameController_->OnGameLost.Unsubscribe(this, &UIElement::Deactivate);
-    gameController_->OnGameWin.Unsubscribe(this, &UIElement::Deactivate);
-}
-
 void InGameUIController::Reflect(engine::Reflector<InGameUIController>& r) {
     r.Base<UIElement>();
 }

@@ -9,7 +9,6 @@ class InGameUIController : public UIElement {
 public:
     static void Reflect(engine::Reflector<InGameUIController>& r);
     void Initialize() override;
-    void OnDestroy() override;
 };
 
 }  // namespace TamselTemplate::UI

@@ -46,12 +46,6 @@ void LevelEndUIController::RestartLevel() {
     gameController_->ReloadLevel();
 }
 
-void LevelEndUIController::OnDestroy() {
-    if (!gameController_) return;
-    gameController_->OnGameLost.Unsubscribe(this, &LevelEndUIController::LevelFailed);
-    gameController_->OnGameWin.Unsubscribe(this, &LevelEndUIController::LevelWin);
-}
-
 void LevelEndUIController::Reflect(engine::Reflector<LevelEndUIController>& r) {
     using C = LevelEndUIController;
     r.Base<UIElement>();

@@ -18,7 +18,6 @@ public:
     void LevelFailed();
     void NextLevel();
     void RestartLevel();
-    void OnDestroy() override;
 
 private:
     void HidePanels();

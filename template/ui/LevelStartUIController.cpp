@@ -20,13 +20,6 @@ void LevelStartUIController::OnFingerTouch(const engine::Finger& finger) {
     gameController_->StartGame();
 }
 
-void LevelStartUIController::OnDestroy() {
-    if (!gameController_) return;
-    gameController_->OnNewLevelLoaded.Unsubscribe(this, &UIElement::Activate);
-    gameController_->OnGameStarted.Unsubscribe(this, &UIElement::Deactivate);
-    engine::TouchInput::OnFingerDown().Unsubscribe(this, &LevelStartUIController::OnFingerTouch);
-}
-
 void LevelStartUIController::Reflect(engine::Reflector<LevelStartUIController>& r) {
     r.Base<UIElement>();
 }

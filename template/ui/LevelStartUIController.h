@@ -11,7 +11,6 @@ public:
     static void Reflect(engine::Reflector<LevelStartUIController>& r);
     void Initialize() override;
     void OnFingerTouch(const engine::Finger& finger);
-    void OnDestroy() override;
 };
 
 }  // namespace TamselTemplate::UI

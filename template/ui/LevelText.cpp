@@ -13,10 +13,6 @@ void LevelText::Start() {
     Show(gameController_->Level);
 }
 
-void LevelText::OnDestroy() {
-    if (gameController_) gameController_->OnLevelChanged.Unsubscribe(this, &LevelText::Show);
-}
-
 void LevelText::Show(int levelIndex) {
     UpdateText(std::to_string(levelIndex + 1));
 }

@@ -13,7 +13,6 @@ class LevelText : public TextController {
 public:
     static void Reflect(engine::Reflector<LevelText>& r);
     void Start() override;
-    void OnDestroy() override;
 
 private:
     void Show(int levelIndex);

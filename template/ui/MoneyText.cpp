@@ -21,14 +21,6 @@ void MoneyText::Start() {
     }
 }
 
-void MoneyText::OnDestroy() {
-    if (gameController_) {
-        gameController_->OnMoneyChanged.Unsubscribe(this, &MoneyText::Show);
-    } else if (gameManager_) {
-        gameManager_->levelMoneyChanged.Unsubscribe(this, &MoneyText::Show);
-    }
-}
-
 void MoneyText::UpdateLabel() {
     auto manager = gameManager_ ? gameManager_ : Managers::GameManager::Request();
     if (manager) Show(manager->LevelMoney());

@@ -19,7 +19,6 @@ public:
     Types type = Types::TotalMoney;
 
     void Start() override;
-    void OnDestroy() override;
     // Shows the game manager's current level money.
     void UpdateLabel();
 

@@ -19,12 +19,6 @@ void TutorialUIController::GameStarted() {
     }
 }
 
-void TutorialUIController::OnDestroy() {
-    if (!gameController_) return;
-    gameController_->OnGameWin.Unsubscribe(this, &UIElement::Deactivate);
-    gameController_->OnGameStarted.Unsubscribe(this, &TutorialUIController::GameStarted);
-}
-
 void TutorialUIController::Reflect(engine::Reflector<TutorialUIController>& r) {
     using C = TutorialUIController;
     r.Base<UIElement>();

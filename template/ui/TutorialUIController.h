@@ -10,7 +10,6 @@ public:
     static void Reflect(engine::Reflector<TutorialUIController>& r);
     void Initialize() override;
     void GameStarted();
-    void OnDestroy() override;
 };
 
 }  // namespace TamselTemplate::UI

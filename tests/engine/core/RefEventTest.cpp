@@ -89,4 +89,54 @@ TEST(Event, UnsubscribeRemovesOnlyThatPair) {
     EXPECT_EQ(seen, (std::vector<int>{1}));
 }
 
+TEST(Event, CallablesBoundToAnOwnerLiveAsLongAsIt) {
+    TestEngine t;
+    std::vector<int> seen;
+    engine::Event<int> ev;
+    Listener& a = t.engine.CreateObject("a").AddComponent<Listener>();
+    Listener& b = t.engine.CreateObject("b").AddComponent<Listener>();
+    struct Plain {
+    } plain;  // not an engine object: never dropped by itself
+    ev.Subscribe(&a, [&](int v) { seen.push_back(100 + v); });
+    const uint64_t bToken = ev.Subscribe(&b, [&](int v) { seen.push_back(200 + v); });
+    ev.Subscribe(&plain, [&](int v) { seen.push_back(300 + v); });
+    ev.Subscribe(&b, [&](int) { throw std::runtime_error("bad"); });
+    ev.Invoke(1);
+    EXPECT_EQ(seen, (std::vector<int>{101, 201, 301}));
+    EXPECT_TRUE(t.log.Contains(engine::LogLevel::Error, "Listener event handler: bad"));
+
+    seen.clear();
+    ev.Unsubscribe(bToken);
+    t.engine.DestroyImmediate(a.sceneObject());
+    EXPECT_EQ(ev.size(), 2u);  // a's handler no longer counts
+    ev.Invoke(2);
+    EXPECT_EQ(seen, (std::vector<int>{302}));
+    t.engine.DestroyImmediate(b.sceneObject());
+    EXPECT_EQ(ev.size(), 1u);
+}
+
+TEST(Event, SnapshotAnnouncesToTheSubscribersOfItsMoment) {
+    TestEngine t;
+    std::vector<int> seen;
+    engine::EventSnapshot<int> later;
+    Listener& gone = t.engine.CreateObject("gone").AddComponent<Listener>();
+    gone.seen = &seen;
+    gone.tag = 9;
+    {
+        engine::Event<int> ev;
+        ev.Subscribe([&](int v) { seen.push_back(v); });
+        ev.Subscribe(&gone, &Listener::OnValue);
+        later = ev.Snapshot();
+        ev.Subscribe([&](int v) { seen.push_back(-v); });  // joins after: not in the snapshot
+        EXPECT_EQ(later.size(), 2u);
+        ev.Invoke(1);
+        EXPECT_EQ(seen, (std::vector<int>{1, 901, -1}));
+    }
+    seen.clear();
+    t.engine.DestroyImmediate(gone.sceneObject());
+    EXPECT_EQ(later.size(), 1u);
+    later.Invoke(2);  // outlives the event; the destroyed owner is skipped
+    EXPECT_EQ(seen, (std::vector<int>{2}));
+}
+
 }  // namespace
