@@ -1,0 +1,201 @@
+// Frame cost of the real game: data/scenes/game.json booted as the program boots it, the first
+// level started with a touch and left running. BM_GameFrameHeadless times Engine::Step alone, as
+// sim and the tests run it. BM_GameFrameWindow times the window's frame as fanus play runs it (the
+// SDL events, the step with its drawing, glFinish, the swap) under xvfb-run or SDL's offscreen
+// driver. Both report the median frame and the heap allocations a steady frame makes, counted by
+// AllocationCounter; the window's are then split into ours and the driver's by call site over an
+// untimed run of frames.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Boot.h"
+#include "bench/game/AllocationCounter.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/TouchInputSystem.h"
+#include "game/flow/DummyPlayerController.h"
+#include "template/controllers/GameController.h"
+
+#if FANUS_BENCH_WINDOW
+#include <SDL.h>
+
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Window.h"
+#endif
+
+namespace {
+
+using TamselTemplate::Controllers::GameController;
+
+constexpr double kDt = 1.0 / 60.0;
+
+// A save file of the benchmark's own, removed before and after.
+class TempSave {
+public:
+    TempSave() : path_((std::filesystem::temp_directory_path() / "fanus-bench-game.db").string()) {
+        Remove();
+    }
+    ~TempSave() { Remove(); }
+    TempSave(const TempSave&) = delete;
+    TempSave& operator=(const TempSave&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    void Remove() const {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    }
+    std::string path_;
+};
+
+// The game scene with its first level running, a few seconds in.
+class RunningLevel {
+public:
+    // step: one frame as the caller runs it (the window's frame presents too).
+    template <class Step>
+    bool Start(engine::Engine& e, Step&& step, std::string& error) {
+        if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
+                              error))
+            return false;
+        e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
+        engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
+        if (!game) {
+            error = "the game scene has no game controller";
+            return false;
+        }
+        bool announced = false;
+        game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
+        for (int i = 0; i < 600 && !announced; ++i) step();
+        if (!announced) {
+            error = "no level was announced";
+            return false;
+        }
+        auto* input = e.GetService<engine::TouchInputSystem>().scripted();
+        if (input == nullptr) {
+            error = "no scripted input";
+            return false;
+        }
+        const engine::Vec2 centre{static_cast<float>(e.application.screenWidth) * 0.5f,
+                                  static_cast<float>(e.application.screenHeight) * 0.5f};
+        input->Down(0, centre);
+        step();
+        input->Up(0, centre);
+        step();
+        if (!game->IsGameStarted) {
+            error = "a touch did not start the level";
+            return false;
+        }
+        // Three seconds in: the curtain and the screens have settled, pools and buffers are grown.
+        for (int i = 0; i < 180; ++i) step();
+        if (!game->IsGameStarted) {
+            error = "the level ended while warming up";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    TempSave save_;
+};
+
+// Times every iteration's frame and counts the allocations of the timed frames, then splits the
+// allocations of further frames into ours and the driver's.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, Frame&& frame) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    times.reserve(1 << 21);
+    const uint64_t before = bench::Allocations().total;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    const uint64_t allocations = bench::Allocations().total - before;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) {
+        return times[std::min(times.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(times.size())))];
+    };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p90_us"] = at(0.9);
+    state.counters["max_us"] = times.back();
+    if (!bench::CountingAllocations()) return;
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(times.size());
+    constexpr int kAttributed = 300;
+    const bench::AllocationCounts start = bench::Allocations();
+    bench::SetAttribution(true);
+    for (int i = 0; i < kAttributed; ++i) frame();
+    bench::SetAttribution(false);
+    const bench::AllocationCounts end = bench::Allocations();
+    state.counters["ours/frame"] = static_cast<double>(end.ours - start.ours) / kAttributed;
+    state.counters["driver/frame"] = static_cast<double>(end.driver - start.driver) / kAttributed;
+}
+
+void BM_GameFrameHeadless(benchmark::State& state) {
+    engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+    RunningLevel level;
+    std::string error;
+    if (!level.Start(
+            e, [&] { e.Step(kDt); }, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeasureFrames(state, [&] { e.Step(kDt); });
+}
+BENCHMARK(BM_GameFrameHeadless)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+#if FANUS_BENCH_WINDOW
+
+void BM_GameFrameWindow(benchmark::State& state) {
+    engine::gl::WindowOptions o;
+    o.title = "game frame bench";
+    o.resizable = false;
+    o.vsync = false;
+    std::string error;
+    auto window = engine::gl::Window::Open(o, &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    {
+        engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+        auto& renderer = e.GetService<engine::gl::GlRenderer>();
+        if (!renderer.Attach(*window, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        // As the play loop runs a frame.
+        auto frame = [&] {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev) != 0) {
+            }
+            e.Step(kDt);
+            window->gl().Finish();
+            window->Present();
+        };
+        RunningLevel level;
+        if (!level.Start(e, frame, error)) {
+            state.SkipWithError(error.c_str());
+            renderer.Detach();
+            return;
+        }
+        MeasureFrames(state, frame);
+        state.SetLabel(window->driver() + ", " + window->rendererName());
+        renderer.Detach();
+    }
+}
+BENCHMARK(BM_GameFrameWindow)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
