@@ -25,7 +25,7 @@ Selectable* OwnerOf(Graphic* g) {
     return nullptr;
 }
 
-bool Hits(const UIElement& e, Vec2 p) {
+bool Hits(const PlacedGraphic& e, Vec2 p) {
     if (!e.screen.Contains(p)) return false;
     Vec2 d = p - e.origin;
     return e.local.Contains({glm::dot(e.invX, d), glm::dot(e.invY, d)});
@@ -52,7 +52,7 @@ void UISystem::RemoveCanvas(Canvas& c) {
     dirty_ = true;
 }
 
-const std::vector<UIElement>& UISystem::Elements() {
+const std::vector<PlacedGraphic>& UISystem::Elements() {
     if (dirty_ || builtFrame_ != engine().time.frameCount) Rebuild();
     return elements_;
 }
@@ -86,7 +86,7 @@ void UISystem::Collect(Canvas& root, Transform& t, Canvas* current) {
     if (rt != nullptr) {
         for (Graphic* g : o.GetComponents<Graphic>()) {
             if (!g->enabled()) continue;
-            UIElement e;
+            PlacedGraphic e;
             e.graphic = g;
             e.canvas = current;
             e.rootCanvas = &root;

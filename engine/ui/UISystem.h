@@ -15,8 +15,9 @@ class Canvas;
 class Graphic;
 class Selectable;
 
-// One drawable, hittable element of this frame, in drawing order (later ones lie on top).
-struct UIElement {
+// A graphic as it lies on the screen: what is drawn and hit-tested, in drawing order (later ones
+// lie on top). Not to be confused with the template's UI panels.
+struct PlacedGraphic {
     Graphic* graphic = nullptr;
     Canvas* canvas = nullptr;      // the nearest canvas
     Canvas* rootCanvas = nullptr;  // the root canvas it is drawn on
@@ -34,7 +35,7 @@ public:
 
     // The elements in drawing order: root canvases by sortingOrder (then creation order), each
     // canvas's graphics in hierarchy order. Rebuilt at most once a frame, or after Invalidate().
-    const std::vector<UIElement>& Elements();
+    const std::vector<PlacedGraphic>& Elements();
     void Invalidate() { dirty_ = true; }
 
     // The topmost element that takes touches at a screen point, or null.
@@ -62,7 +63,7 @@ private:
     void Collect(Canvas& root, class Transform& t, Canvas* current);
 
     std::vector<Ref<Canvas>> canvases_;
-    std::vector<UIElement> elements_;
+    std::vector<PlacedGraphic> elements_;
     int64_t builtFrame_ = -1;
     bool dirty_ = true;
     struct Press {

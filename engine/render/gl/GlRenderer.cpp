@@ -499,7 +499,7 @@ void GlRenderer::DrawUi() {
     ortho[3][1] = -1.0f;
 
     if (auto* ui = engine().FindService<UISystem>()) {
-        for (const UIElement& el : ui->Elements()) {
+        for (const PlacedGraphic& el : ui->Elements()) {
             Graphic* g = el.graphic;
             Color color = g->color;
             if (auto* sel = g->GetComponent<Selectable>();
