@@ -16,44 +16,43 @@ struct Font::Impl {
     }
 };
 
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t extra = 0;
+    uint32_t cp = c;
+    if (c < 0x80) {
+        extra = 0;
+    } else if ((c >> 5) == 0x6) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c >> 4) == 0xE) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c >> 3) == 0x1E) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    bool ok = i + extra < s.size();
+    for (size_t k = 1; ok && k <= extra; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        ok = (d >> 6) == 0x2;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!ok) {
+        ++i;
+        return 0xFFFD;
+    }
+    i += extra + 1;
+    return cp;
+}
+
 std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t extra = 0;
-        uint32_t cp = c;
-        if (c < 0x80) {
-            extra = 0;
-        } else if ((c >> 5) == 0x6) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c >> 4) == 0xE) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c >> 3) == 0x1E) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = i + extra < s.size();
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            ok = (d >> 6) == 0x2;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += extra + 1;
-    }
+    for (size_t i = 0; i < s.size();) out.push_back(NextCodepoint(s, i));
     return out;
 }
 
@@ -121,16 +120,30 @@ const Glyph* Font::GetGlyph(uint32_t codepoint) {
 
 namespace {
 
-std::vector<std::vector<uint32_t>> SplitLines(std::string_view utf8) {
-    std::vector<std::vector<uint32_t>> lines(1);
-    for (uint32_t cp : DecodeUtf8(utf8)) {
-        if (cp == '\n') {
-            lines.emplace_back();
-        } else if (cp != '\r') {
-            lines.back().push_back(cp);
-        }
+// Calls f(line) for every line of text, split at '\n'. No byte of a multi-byte sequence is a
+// '\n', so splitting the bytes first decodes to the same code points as decoding the whole.
+template <class F>
+void ForEachLine(std::string_view utf8, F&& f) {
+    size_t start = 0;
+    for (;;) {
+        const size_t end = utf8.find('\n', start);
+        f(utf8.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return;
+        start = end + 1;
     }
-    return lines;
+}
+
+// Calls f(codepoint) for every code point of a line; carriage returns are dropped.
+template <class F>
+void ForEachCodepoint(std::string_view line, F&& f) {
+    for (size_t i = 0; i < line.size();) {
+        const uint32_t cp = NextCodepoint(line, i);
+        if (cp != '\r') f(cp);
+    }
+}
+
+size_t LineCount(std::string_view utf8) {
+    return static_cast<size_t>(std::count(utf8.begin(), utf8.end(), '\n')) + 1;
 }
 
 }  // namespace
@@ -138,25 +151,23 @@ std::vector<std::vector<uint32_t>> SplitLines(std::string_view utf8) {
 Vec2 Font::Measure(std::string_view utf8, float fontSize) {
     const float scale = fontSize / kBaseSize;
     float widest = 0;
-    const auto lines = SplitLines(utf8);
-    for (const auto& line : lines) {
+    ForEachLine(utf8, [&](std::string_view line) {
         float w = 0;
-        for (uint32_t cp : line) {
+        ForEachCodepoint(line, [&](uint32_t cp) {
             if (const Glyph* g = GetGlyph(cp)) w += g->advance;
-        }
+        });
         widest = std::max(widest, w * scale);
-    }
-    return {widest, LineHeight(fontSize) * static_cast<float>(lines.size())};
+    });
+    return {widest, LineHeight(fontSize) * static_cast<float>(LineCount(utf8))};
 }
 
-std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const Rect& rect, float fontSize,
-                                    TextAnchor anchor) {
-    std::vector<GlyphQuad> quads;
-    if (fontSize <= 0) return quads;
+void Font::Layout(std::string_view utf8, const Rect& rect, float fontSize, TextAnchor anchor,
+                  std::vector<GlyphQuad>& quads) {
+    quads.clear();
+    if (fontSize <= 0) return;
     const float scale = fontSize / kBaseSize;
-    const auto lines = SplitLines(utf8);
     const float lineH = LineHeight(fontSize);
-    const float blockH = lineH * static_cast<float>(lines.size());
+    const float blockH = lineH * static_cast<float>(LineCount(utf8));
     const int a = static_cast<int>(anchor);
     const int column = a % 3;  // 0 left, 1 centre, 2 right
     const int row = a / 3;     // 0 upper, 1 middle, 2 lower
@@ -164,18 +175,18 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const Rect& rect, flo
                 : row == 1 ? rect.y + (rect.height + blockH) * 0.5f
                            : rect.y + blockH;
     const float inv = 1.0f / kAtlasSize;
-    for (const auto& line : lines) {
+    ForEachLine(utf8, [&](std::string_view line) {
         float width = 0;
-        for (uint32_t cp : line) {
+        ForEachCodepoint(line, [&](uint32_t cp) {
             if (const Glyph* g = GetGlyph(cp)) width += g->advance * scale;
-        }
+        });
         float x = column == 0   ? rect.x
                   : column == 1 ? rect.x + (rect.width - width) * 0.5f
                                 : rect.xMax() - width;
         const float baseline = top - ascender_ * scale;
-        for (uint32_t cp : line) {
+        ForEachCodepoint(line, [&](uint32_t cp) {
             const Glyph* g = GetGlyph(cp);
-            if (g == nullptr) continue;
+            if (g == nullptr) return;
             if (g->width > 0) {
                 GlyphQuad q;
                 q.min = {x + g->bearingX * scale,
@@ -189,10 +200,9 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const Rect& rect, flo
                 quads.push_back(q);
             }
             x += g->advance * scale;
-        }
+        });
         top -= lineH;
-    }
-    return quads;
+    });
 }
 
 }  // namespace engine::gl

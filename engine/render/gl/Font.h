@@ -36,9 +36,10 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Lays text out in rect (y up) at fontSize pixels per line; lines split at '\n'.
-    std::vector<GlyphQuad> Layout(std::string_view utf8, const Rect& rect, float fontSize,
-                                  TextAnchor anchor);
+    // Lays text out in rect (y up) at fontSize pixels per line, lines split at '\n', into quads
+    // (cleared first; its storage is reused).
+    void Layout(std::string_view utf8, const Rect& rect, float fontSize, TextAnchor anchor,
+                std::vector<GlyphQuad>& quads);
     // Width of the widest line and the height of all lines at fontSize.
     Vec2 Measure(std::string_view utf8, float fontSize);
     float LineHeight(float fontSize) const { return fontSize * lineHeight_ / kBaseSize; }
@@ -63,5 +64,8 @@ private:
 
 // Decodes UTF-8; malformed bytes come out as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view s);
+// The code point at byte i (< s.size()) of UTF-8 text, moving i past it; U+FFFD for a malformed
+// byte, which is skipped alone.
+uint32_t NextCodepoint(std::string_view s, size_t& i);
 
 }  // namespace engine::gl

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
@@ -249,6 +250,7 @@ void GlRenderer::Detach() {
     meshes_.clear();
     spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = instanceVbo_ = 0;
     spriteCapacity_ = instanceCapacity_ = 0;
+    layouts_.Clear();  // its glyphs are the font's
     font_.reset();
     gl_ = nullptr;
     window_ = nullptr;
@@ -350,6 +352,7 @@ void GlRenderer::Draw() {
     const Functions& gl = *gl_;
     window_->MakeCurrent();
     stats_ = {};
+    const uint64_t layoutsBefore = layouts_.layoutCount();
     width_ = window_->width();
     height_ = window_->height();
     // A minimised window has no pixels: nothing to draw, and the screen keeps its last size so
@@ -363,15 +366,23 @@ void GlRenderer::Draw() {
     gl.Viewport(0, 0, width_, height_);
     gl.DepthMask(GL_TRUE);
 
-    std::vector<Camera*> cameras = Camera::allCameras();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    if (cameras.empty()) {
+    cameras_.clear();
+    if (auto* system = engine().FindService<CameraSystem>()) {
+        cameras_.assign(system->cameras().begin(), system->cameras().end());
+    }
+    // By depth, keeping the order of equal depths; insertion, as the few cameras need no buffer.
+    for (size_t i = 1; i < cameras_.size(); ++i) {
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    }
+    if (cameras_.empty()) {
         gl.ClearColor(0, 0, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < cameras.size(); ++i) DrawCamera(*cameras[i], i == 0);
+    for (size_t i = 0; i < cameras_.size(); ++i) DrawCamera(*cameras_[i], i == 0);
     DrawUi();
+    stats_.textLayouts = static_cast<int>(layouts_.layoutCount() - layoutsBefore);
+    layouts_.EndFrame();
     drawn_ = true;
 }
 
@@ -400,17 +411,14 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
 
     // Opaque meshes in one batch per primitive; transparent ones wait to be sorted.
-    struct Blended {
-        MeshRenderer* renderer;
-        float depth;
-    };
-    std::vector<Blended> blended;
+    std::vector<Blended>& blended = blended_;
+    blended.clear();
     gl.Disable(GL_BLEND);
     for (auto& batch : opaque_) batch.clear();
     for (MeshRenderer* r : world.meshRenderers()) {
         if (r->material.IsTransparent()) {
             const Vec3 p = r->transform().position();
-            blended.push_back({r, (view * Vec4(p, 1.0f)).z});
+            blended.push_back({r, (view * Vec4(p, 1.0f)).z, blended.size()});
             continue;
         }
         opaque_[static_cast<size_t>(r->mesh)].push_back(Instance(*r));
@@ -448,8 +456,10 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
         DrawMeshes(kShadowDisc, run_.data(), run_.size(), true);
     }
 
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+    // Far to near, equal depths in the order met: stable without the buffer stable_sort takes.
+    std::sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     gl.UseProgram(meshProgram_);
     // Far to near; neighbours of one primitive share a call, which keeps their order.
     for (size_t i = 0; i < blended.size();) {
@@ -479,7 +489,7 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     for (Text3D* t : engine().FindObjectsOfType<Text3D>()) {
         if (!t->enabled() || t->text.empty()) continue;
         const Mat4 toWorld = t->transform().localToWorldMatrix();
-        Text(t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld);
+        Text(t, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld);
     }
     FlushSprites(viewProj);
     gl.DepthMask(GL_TRUE);
@@ -537,10 +547,10 @@ void GlRenderer::DrawUi() {
                          at(fill.x, fill.yMax()), color);
                 }
             } else if (auto* label = dynamic_cast<Label*>(g)) {
-                Text(label->text, r, static_cast<float>(label->fontSize), label->alignment, color,
-                     &toScreen);
+                Text(g, label->text, r, static_cast<float>(label->fontSize), label->alignment,
+                     color, &toScreen);
             } else if (auto* st = dynamic_cast<ScreenText*>(g)) {
-                Text(st->text, r, st->fontSize, st->alignment, color, &toScreen);
+                Text(g, st->text, r, st->fontSize, st->alignment, color, &toScreen);
             }
         }
     }
@@ -548,7 +558,7 @@ void GlRenderer::DrawUi() {
         for (const OverlayLabel& l : overlay->labels()) {
             // Overlay rectangles run from the top down.
             const Rect r{l.rect.x, h - l.rect.y - l.rect.height, l.rect.width, l.rect.height};
-            Text(l.text, r, l.fontSize > 0 ? static_cast<float>(l.fontSize) : kOverlayFontSize,
+            Text(&l, l.text, r, l.fontSize > 0 ? static_cast<float>(l.fontSize) : kOverlayFontSize,
                  l.alignment, l.color);
         }
     }
@@ -556,7 +566,7 @@ void GlRenderer::DrawUi() {
         const Rect band{0, h * 0.5f - 50, w, 100};
         Quad({band.x, band.y, 0}, {band.xMax(), band.y, 0}, {band.xMax(), band.yMax(), 0},
              {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.55f));
-        Text(statusText, band, 56, TextAnchor::MiddleCenter, Color::White());
+        Text(&statusText, statusText, band, 56, TextAnchor::MiddleCenter, Color::White());
     }
     FlushSprites(ortho);
 }
@@ -581,10 +591,10 @@ void GlRenderer::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d
         {{a, uvA, col}, {b, uvB, col}, {c, uvC, col}, {a, uvA, col}, {c, uvC, col}, {d, uvD, col}});
 }
 
-void GlRenderer::Text(std::string_view text, const Rect& rect, float size, TextAnchor anchor,
-                      const Color& color, const Mat4* toWorld) {
+void GlRenderer::Text(const void* key, std::string_view text, const Rect& rect, float size,
+                      TextAnchor anchor, const Color& color, const Mat4* toWorld) {
     if (!font_ || text.empty() || color.a <= 0) return;
-    for (const GlyphQuad& q : font_->Layout(text, rect, size, anchor)) {
+    for (const GlyphQuad& q : layouts_.Get(key, *font_, text, rect, size, anchor)) {
         Vec3 a{q.min.x, q.min.y, 0}, b{q.max.x, q.min.y, 0}, c{q.max.x, q.max.y, 0},
             d{q.min.x, q.max.y, 0};
         if (toWorld != nullptr) {

@@ -11,6 +11,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/Font.h"
 #include "engine/render/gl/GlFunctions.h"
+#include "engine/render/gl/TextLayoutCache.h"
 
 namespace engine {
 class Camera;
@@ -25,6 +26,8 @@ struct RenderStats {
     int meshes = 0;
     int drawCalls = 0;
     int glyphs = 0;
+    // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
+    int textLayouts = 0;
 };
 
 class GlRenderer final : public Service, public FrameSource {
@@ -78,8 +81,9 @@ private:
     // Sprite batch: textured, coloured triangles sharing the atlas.
     void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color,
               Vec2 uvMin = {-1, -1}, Vec2 uvMax = {-1, -1});
-    void Text(std::string_view text, const Rect& rect, float size, TextAnchor anchor,
-              const Color& color, const Mat4* toWorld = nullptr);
+    // key: whoever draws the text, under which its layout is kept between frames.
+    void Text(const void* key, std::string_view text, const Rect& rect, float size,
+              TextAnchor anchor, const Color& color, const Mat4* toWorld = nullptr);
     void FlushSprites(const Mat4& mvp);
     void UploadAtlas();
 
@@ -93,11 +97,19 @@ private:
     size_t instanceCapacity_ = 0;
     std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
     std::vector<MeshInstance> run_;
+    struct Blended {
+        MeshRenderer* renderer;
+        float depth;
+        size_t order;
+    };
+    std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
+    std::vector<Camera*> cameras_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     size_t spriteCapacity_ = 0;
     GLuint atlasTexture_ = 0;
     std::vector<SpriteVertex> sprites_;
     std::unique_ptr<Font> font_;
+    TextLayoutCache layouts_;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     bool drawn_ = false;

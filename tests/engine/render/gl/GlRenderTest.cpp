@@ -308,6 +308,47 @@ TEST_F(GlRenderTest, WorldTextAndParticlesAppearWhereTheyAre) {
     EXPECT_EQ(CountNear(empty, kYellow, {p.x - 20, p.y - 20, 40, 40}), 0);
 }
 
+TEST_F(GlRenderTest, TextIsLaidOutAgainOnlyWhenItChanges) {
+    auto& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    auto& rt = UiChild(canvasObj.transform(), {40, 300, 300, 80});
+    auto& label = rt.sceneObject().AddComponent<Label>();
+    label.text = "$ 1250";
+    label.fontSize = 40;
+    label.color = Color::White();
+    auto& door = e.CreateObject("Door label").AddComponent<Text3D>();
+    door.text = "x2";
+
+    Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 2);
+    Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 0);
+    rt.transform().SetLocalPosition(rt.transform().localPosition() + Vec3(0, 100, 0));
+    door.transform().SetPosition({0, 1, 0});
+    const RgbaImage moved = Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 0);  // moved, not laid out again
+    EXPECT_GT(CountNear(moved, Color::White(), {40, 400, 300, 80}), 100);
+
+    label.text = "$ 1260";
+    Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 1);
+    label.fontSize = 30;
+    Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 1);
+
+    // What the cache draws is what a fresh layout draws.
+    label.fontSize = 40;
+    Frame();
+    const RgbaImage cached = Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 0);
+    std::string error;
+    ASSERT_TRUE(renderer->Attach(*window, &error)) << error;
+    const RgbaImage fresh = Frame();
+    EXPECT_EQ(renderer->stats().textLayouts, 2);
+    EXPECT_TRUE(cached == fresh);
+    EXPECT_FALSE(cached == moved);
+}
+
 class OverlayProbe : public Component {
 public:
     void OnGUI() override { GUI::Label({10, 10, 300, 40}, "FPS 60", GUIStyle{.fontSize = 30}); }
