@@ -35,12 +35,12 @@ void CameraSystem::OnLateTick() {
     for (CameraBrain* b : brains_) anyUnscaled = anyUnscaled || b->ignoreTimeScale;
     const float rigDt = anyUnscaled ? unscaled : scaled;
     // Copies: a rig or brain callback may enable or disable others.
-    std::vector<VirtualCamera*> rigs = rigs_;
-    for (VirtualCamera* v : rigs) {
+    rigsRun_.assign(rigs_.begin(), rigs_.end());
+    for (VirtualCamera* v : rigsRun_) {
         e.SafeCall(v, "UpdateState", [&] { v->UpdateState(rigDt); });
     }
-    std::vector<CameraBrain*> brains = brains_;
-    for (CameraBrain* b : brains) {
+    brainsRun_.assign(brains_.begin(), brains_.end());
+    for (CameraBrain* b : brainsRun_) {
         e.SafeCall(b, "ManualUpdate",
                    [&] { b->ManualUpdate(b->ignoreTimeScale ? unscaled : scaled); });
     }

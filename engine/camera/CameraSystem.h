@@ -35,6 +35,9 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<VirtualCamera*> rigs_;
     std::vector<CameraBrain*> brains_;
+    // This frame's copies of the lists, kept to reuse their storage.
+    std::vector<VirtualCamera*> rigsRun_;
+    std::vector<CameraBrain*> brainsRun_;
     uint64_t sequence_ = 0;
 };
 

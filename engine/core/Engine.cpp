@@ -409,7 +409,9 @@ void Engine::ForEachTicking(const char* method, F&& call) {
 
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Handle> pending;
+    // The two lists trade places every frame, so neither gives its storage up.
+    std::vector<Handle>& pending = startScratch_;
+    pending.clear();
     pending.swap(pendingStart_);
     for (size_t i = 0; i < pending.size(); ++i) {
         auto* c = static_cast<Component*>(detail::Resolve(pending[i]));

@@ -163,6 +163,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
     std::vector<Component*> ticks_;                      // non-transform components, creation order
     std::vector<Handle> pendingStart_;
+    std::vector<Handle> startScratch_;  // RunStarts' working list
     std::vector<Handle> pendingCreate_;
     int batchDepth_ = 0;
     struct DelayedDestroy {

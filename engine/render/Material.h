@@ -30,7 +30,7 @@ public:
 
     void SetInt(std::string_view property, int value) { ints_[std::string(property)] = value; }
     int GetInt(std::string_view property, int fallback = 0) const;
-    bool HasInt(std::string_view property) const { return ints_.count(std::string(property)) != 0; }
+    bool HasInt(std::string_view property) const { return ints_.find(property) != ints_.end(); }
     void SetFloat(std::string_view property, float value) {
         floats_[std::string(property)] = value;
     }
@@ -40,7 +40,7 @@ public:
     void EnableKeyword(std::string_view keyword) { keywords_.insert(std::string(keyword)); }
     void DisableKeyword(std::string_view keyword) { keywords_.erase(std::string(keyword)); }
     bool IsKeywordEnabled(std::string_view keyword) const {
-        return keywords_.count(std::string(keyword)) != 0;
+        return keywords_.find(keyword) != keywords_.end();
     }
 
     bool operator==(const Material&) const = default;
