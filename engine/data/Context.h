@@ -98,6 +98,8 @@ class WriteContext {
 public:
     // The id written for a referenced object; null writes "@index:generation" handles.
     std::function<std::string(const SceneObject&)> idOf;
+    // Vectors as {"x": .., "y": .., "z": ..} objects instead of arrays (both are read back).
+    bool vectorsAsObjects = false;
     Json WriteRef(const SceneObject* target) const;
 };
 

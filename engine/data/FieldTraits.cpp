@@ -67,6 +67,19 @@ bool ReadNumber(const Json& v, ReadContext& c, double& out) {
     return false;
 }
 
+bool ReadFloat(const Json& v, ReadContext& c, float& out) {
+    double d = 0;
+    if (!ReadNumber(v, c, d)) return false;
+    // Half a unit past FLT_MAX is where rounding to a float gives infinity.
+    constexpr double kFloatLimit = 0x1.ffffffp+127;
+    if (std::isfinite(d) && std::fabs(d) >= kFloatLimit) {
+        c.Error("number " + v.dump() + " is out of range");
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* const* names,
                 int minCount) {
     float tmp[4] = {out[0], n > 1 ? out[1] : 0, n > 2 ? out[2] : 0, n > 3 ? out[3] : 0};
@@ -82,8 +95,7 @@ bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* co
         }
         for (size_t i = 0; i < j.size(); ++i) {
             ReadContext::Step s(c, i);
-            double d = 0;
-            if (ReadNumber(j[i], c, d)) tmp[i] = float(d);
+            ReadFloat(j[i], c, tmp[i]);
         }
     } else if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -94,8 +106,7 @@ bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* co
                 if (c.strict) c.Error("unknown key '" + it.key() + "'");
                 continue;
             }
-            double d = 0;
-            if (ReadNumber(it.value(), c, d)) tmp[k] = float(d);
+            ReadFloat(it.value(), c, tmp[k]);
         }
     } else {
         ExpectedError(c, fmt::format("an array of {} numbers", n), j);
@@ -116,6 +127,13 @@ namespace {
 const char* const kXyzw[] = {"x", "y", "z", "w"};
 const char* const kRgba[] = {"r", "g", "b", "a"};
 }  // namespace
+
+Json WriteVector(const float* v, int n, const WriteContext& w) {
+    if (!w.vectorsAsObjects) return WriteFloats(v, n);
+    Json out = Json::object();
+    for (int i = 0; i < n; ++i) out[kXyzw[i]] = WriteFloat(v[i], true);
+    return out;
+}
 
 void FieldTraits<Vec2>::Read(Vec2& v, const Json& j, ReadContext& c) {
     ReadFloats(j, c, &v.x, 2, kXyzw, 2);

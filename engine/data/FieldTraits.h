@@ -32,6 +32,8 @@ void ExpectedError(ReadContext& c, std::string_view what, const Json& v);
 Json WriteFloat(double v, bool isFloat);
 // Numbers, or "Infinity", "-Infinity", "NaN"; false (after an error) otherwise.
 bool ReadNumber(const Json& v, ReadContext& c, double& out);
+// The same into a float; a finite number beyond the float range is an error, not an infinity.
+bool ReadFloat(const Json& v, ReadContext& c, float& out);
 
 template <>
 struct FieldTraits<bool> {
@@ -82,8 +84,12 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         return WriteFloat(v, std::is_same_v<T, float>);
     }
     static void Read(T& v, const Json& j, ReadContext& c) {
-        double d = 0;
-        if (ReadNumber(j, c, d)) v = T(d);
+        if constexpr (std::is_same_v<T, float>) {
+            ReadFloat(j, c, v);
+        } else {
+            double d = 0;
+            if (ReadNumber(j, c, d)) v = T(d);
+        }
     }
     static void Remap(T&, const Remapper&) {}
 };
@@ -105,22 +111,24 @@ struct FieldTraits<std::string> {
 bool ReadFloats(const Json& j, ReadContext& c, float* out, int n, const char* const* names,
                 int minCount);
 Json WriteFloats(const float* v, int n);
+// A vector of n components: [x, y, ...], or {"x": .., "y": .., ...} when w asks for objects.
+Json WriteVector(const float* v, int n, const WriteContext& w);
 
 template <>
 struct FieldTraits<Vec2> {
-    static Json Write(const Vec2& v, const WriteContext&) { return WriteFloats(&v.x, 2); }
+    static Json Write(const Vec2& v, const WriteContext& w) { return WriteVector(&v.x, 2, w); }
     static void Read(Vec2& v, const Json& j, ReadContext& c);
     static void Remap(Vec2&, const Remapper&) {}
 };
 template <>
 struct FieldTraits<Vec3> {
-    static Json Write(const Vec3& v, const WriteContext&) { return WriteFloats(&v.x, 3); }
+    static Json Write(const Vec3& v, const WriteContext& w) { return WriteVector(&v.x, 3, w); }
     static void Read(Vec3& v, const Json& j, ReadContext& c);
     static void Remap(Vec3&, const Remapper&) {}
 };
 template <>
 struct FieldTraits<Vec4> {
-    static Json Write(const Vec4& v, const WriteContext&) { return WriteFloats(&v.x, 4); }
+    static Json Write(const Vec4& v, const WriteContext& w) { return WriteVector(&v.x, 4, w); }
     static void Read(Vec4& v, const Json& j, ReadContext& c);
     static void Remap(Vec4&, const Remapper&) {}
 };

@@ -43,22 +43,21 @@ void CopyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src
 
 namespace engine {
 
-std::string ToJson(const Component& c) {
+std::string ToJson(const Component& c, const WriteContext& w) {
     const ComponentType* t = TypeRegistry::Instance().Of(c);
     if (t == nullptr) return "{}";
-    WriteContext w;
     return detail::WriteFields(t->fields, static_cast<const Component*>(&c), w).dump();
 }
 
-bool FromJson(std::string_view text, Component& c, std::string* error) {
+bool FromJson(std::string_view text, Component& c, std::vector<DataError>& errors) {
     const ComponentType* t = TypeRegistry::Instance().Of(c);
     if (t == nullptr) {
-        if (error) *error = c.TypeName() + " is not a reflected component";
+        errors.push_back({{}, {}, 0, 0, c.TypeName() + " is not a reflected component"});
         return false;
     }
     Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
-        if (error) *error = "malformed JSON text";
+        errors.push_back({{}, {}, 0, 0, "malformed JSON text"});
         return false;
     }
     ReadContext ctx;
@@ -66,11 +65,19 @@ bool FromJson(std::string_view text, Component& c, std::string* error) {
     ctx.strict = false;
     if (Engine* e = Engine::CurrentOrNull()) ctx.assets = &e->GetService<AssetDatabase>();
     detail::ReadFields(t->fields, static_cast<Component*>(&c), j, ctx, t->name);
-    if (!ctx.ok()) {
-        if (error) *error = ctx.errors.front().pointer + ": " + ctx.errors.front().message;
-        return false;
+    errors.insert(errors.end(), ctx.errors.begin(), ctx.errors.end());
+    return ctx.ok();
+}
+
+bool FromJson(std::string_view text, Component& c, std::string* error) {
+    std::vector<DataError> errors;
+    if (FromJson(text, c, errors)) return true;
+    if (error) {
+        // Problems of the text as a whole come before the read and name no file.
+        const DataError& first = errors.front();
+        *error = first.file.empty() ? first.message : first.pointer + ": " + first.message;
     }
-    return true;
+    return false;
 }
 
 }  // namespace engine

@@ -251,11 +251,14 @@ const ComponentType& RegisterComponent() {
     return registered;
 }
 
-// Component <-> JSON text of its reflected fields: compact, in declaration order. Reading
-// overwrites the fields whose keys are present, keeps the rest and ignores unknown keys; returns
-// false (with the reason in error, when given) for malformed text or values of the wrong type.
-std::string ToJson(const Component& c);
+// Component <-> JSON text of its reflected fields: compact, in declaration order (w sets the form
+// of references and vectors). Reading overwrites the fields whose keys are present, keeps the rest
+// and ignores unknown keys; returns false (with the first reason in error, when given) for
+// malformed text or values of the wrong type. The second form gives every problem, each with the
+// JSON pointer of the value at fault (empty for the text as a whole).
+std::string ToJson(const Component& c, const WriteContext& w = {});
 bool FromJson(std::string_view text, Component& c, std::string* error = nullptr);
+bool FromJson(std::string_view text, Component& c, std::vector<DataError>& errors);
 
 }  // namespace engine
 

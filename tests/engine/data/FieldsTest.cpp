@@ -143,6 +143,23 @@ TEST(JsonText, FloatsReadBackToTheSameValue) {
     EXPECT_TRUE(std::isnan(b.speed));
 }
 
+TEST(JsonText, VectorsAsObjectsOnRequestAndEitherFormIsRead) {
+    engine::Engine e({.consoleLog = false});
+    auto& a = e.CreateObject("a").AddComponent<Everything>();
+    a.size = {1.5f, -2};
+    a.offset = {0.25f, 3, -1};
+    engine::WriteContext objects;
+    objects.vectorsAsObjects = true;
+    const std::string text = engine::ToJson(a, objects);
+    EXPECT_NE(text.find(R"("size":{"x":1.5,"y":-2.0},"offset":{"x":0.25,"y":3.0,"z":-1.0})"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(engine::ToJson(a).find(R"("offset":[0.25,3.0,-1.0])"), std::string::npos);
+    auto& b = e.CreateObject("b").AddComponent<Everything>();
+    ASSERT_TRUE(engine::FromJson(text, b));
+    EXPECT_EQ(engine::ToJson(b), engine::ToJson(a));
+}
+
 TEST(JsonText, ReadingChangesOnlyThePresentKeys) {
     engine::Engine e({.consoleLog = false});
     auto& ev = e.CreateObject("a").AddComponent<Everything>();
@@ -186,6 +203,9 @@ TEST(JsonText, RefusesMalformedTextAndWrongTypes) {
         {R"({"offset": [1, 2]})", "/offset: expected an array of 3 numbers, got an array of 2"},
         {R"({"slots": [1, 2]})", "/slots: expected an array of 3 values, got an array"},
         {R"({"weights": [1, "x"]})", "/weights/1: expected a number, got a string"},
+        // A float field never turns a finite number into an infinity.
+        {R"({"ratio": 1e39})", "/ratio: number 1e+39 is out of range"},
+        {R"({"offset": {"y": -4e38}})", "/offset/y: number -4e+38 is out of range"},
         {R"({"object": {"ref": "@999:1"}})", "/object: reference '@999:1' names no live object"},
         {live.c_str(), liveError.c_str()},
         {named("any", "Nope"), "/any/component: unknown component type 'Nope'"},
