@@ -1,12 +1,13 @@
 #pragma once
-// The flat tuning record. Every reader takes its value at the moment of use, so a change to the
-// record applies at the next read.
+// The flat tuning record: plain reflected data. Its Reflect list is the one list of its fields,
+// which the JSON form follows key for key. Every reader takes its value at the moment of use, so
+// a change to the record applies at the next read.
 #include <map>
 #include <string>
 #include <string_view>
-#include "engine/data/Reflect.h"
 
 #include "engine/core/Math.h"
+#include "engine/data/Reflect.h"
 #include "template/helper/Singleton.h"
 
 namespace TamselTemplate::Data {
@@ -33,22 +34,18 @@ public:
     bool isFirstStackOldWay = true;
     float timeBetweenHaptics = 0.25f;
 
+    // Raw key/value strings of a remote configuration source, listed by the debug overlay
+    // (RemoteParametersOverlay); run-time state of this record, not part of its JSON form.
+    std::map<std::string, std::string> RemoteConfigData;
+
     std::string buildVersion() const;
 
-    // Raw key/value strings of a remote configuration source; process-wide, never cleared.
-    static std::map<std::string, std::string>& RemoteConfigData();
-
-    // Compact JSON object of the record, keys in field order.
+    // Compact JSON object of the record, keys in field order, the vector as {"x", "y", "z"}.
     std::string ToJson() const;
     // Overwrites the fields whose keys are present; unknown keys are ignored. A text that is not a
     // JSON object changes nothing; a value of the wrong kind leaves its field as it was. Returns
     // false and fills error (when given) on any such problem.
     bool FromJson(std::string_view text, std::string* error = nullptr);
-
-    // The text the debug overlay lists, empty when there is nothing to list.
-    static std::string RemoteConfigText();
-
-    void OnGUI() override;
 };
 
 }  // namespace TamselTemplate::Data

@@ -10,6 +10,7 @@
 #include "engine/core/KeyValueStore.h"
 #include "engine/storage/SqliteStore.h"
 #include "engine/ui/Overlay.h"
+#include "template/ui/RemoteParametersOverlay.h"
 #include "tests/template/FlowWorld.h"
 
 namespace {
@@ -273,6 +274,7 @@ TEST(GameController, DebugOverlayTexts) {
     w.engine.application.screenHeight = 1000;
     w.Input();
     auto& params = w.Params();
+    params.sceneObject().AddComponent<TamselTemplate::UI::RemoteParametersOverlay>();
     auto& gc = w.Controller();
     w.Frames(2);
     auto& overlay = w.engine.GetService<engine::Overlay>();
@@ -299,13 +301,10 @@ TEST(GameController, DebugOverlayTexts) {
     w.Frames(1);
     EXPECT_EQ(overlay.labels()[2].text, "Gameplay is started: True");
 
-    // The tuning overlay only appears with remote entries (the map is process-wide: emptied
-    // again for the other tests).
-    auto& remote = TamselTemplate::Data::RemoteParameters::RemoteConfigData();
-    remote["speed"] = "9";
-    remote["a_key"] = "x";
+    // The tuning overlay only appears with remote entries.
+    params.RemoteConfigData["speed"] = "9";
+    params.RemoteConfigData["a_key"] = "x";
     w.Frames(1);
-    remote.clear();
     ASSERT_EQ(overlay.labels().size(), 4u);
     const engine::OverlayLabel& tuning = overlay.labels().front();  // its object came first
     EXPECT_EQ(tuning.text,
