@@ -1,8 +1,8 @@
 #include "template/controllers/CurtainController.h"
 
 #include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "template/ui/UIManager.h"
 
 namespace TamselTemplate::Controllers {
 
@@ -22,6 +22,15 @@ void TweenWidth(engine::RectTransform& panel, float to, float duration, float de
     if (onComplete) t.OnComplete(std::move(onComplete));
 }
 
+// The outermost canvas at or above o; null when o lies in none.
+engine::Canvas* RootCanvasOf(engine::SceneObject& o) {
+    engine::Canvas* root = nullptr;
+    for (engine::Transform* t = &o.transform(); t != nullptr; t = t->parent()) {
+        if (auto* c = t->sceneObject().GetComponent<engine::Canvas>()) root = c;
+    }
+    return root;
+}
+
 }  // namespace
 
 void CurtainController::Start() {
@@ -29,16 +38,22 @@ void CurtainController::Start() {
 }
 
 engine::Routine CurtainController::StartUp() {
-    uiManager_ = UI::UIManager::Request();
+    if (engine::Canvas* canvas = RootCanvasOf(sceneObject())) {
+        canvas_ = &canvas->rectTransform();
+    } else {
+        engine::Log::Warning("The curtain of '" + sceneObject().name +
+                             "' lies in no canvas: it has no width to close to");
+    }
     CloseCurtainDirectly();
     co_await engine::Seconds(0.25f);
     OpenCurtain({}, 0.0f);
 }
 
 float CurtainController::HalfCanvasWidth() const {
-    auto ui = uiManager_ ? uiManager_ : UI::UIManager::Instance();
-    engine::RectTransform* canvas = ui ? ui->rectTransform() : nullptr;
-    return canvas ? canvas->rect().width * 0.5f : 0.0f;
+    if (canvas_) return canvas_->rect().width * 0.5f;
+    // Before the first frame (or once the canvas is gone) the canvas is looked up on the spot.
+    engine::Canvas* canvas = RootCanvasOf(sceneObject());
+    return canvas ? canvas->rectTransform().rect().width * 0.5f : 0.0f;
 }
 
 void CurtainController::SetWidth(engine::RectTransform& panel, float width) {

@@ -1,6 +1,6 @@
 #pragma once
-// Two panels that grow from the screen edges until they meet in the middle, and shrink back; the
-// level manager swaps the level while they are closed.
+// Two panels that grow from the screen edges until they meet in the middle of the canvas the
+// curtain lies in, and shrink back; the level manager swaps the level while they are closed.
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "template/helper/Singleton.h"
@@ -8,9 +8,6 @@
 
 namespace engine {
 class RectTransform;
-}
-namespace TamselTemplate::UI {
-class UIManager;
 }
 
 namespace TamselTemplate::Controllers {
@@ -40,7 +37,9 @@ private:
     void SetWidth(engine::RectTransform& panel, float width);
 
     bool curtainsOpened_ = true;
-    engine::Ref<UI::UIManager> uiManager_;
+    // The rectangle of the root canvas the curtain lies in (the main canvas), found on the first
+    // frame; its width is the width the panels close to.
+    engine::Ref<engine::RectTransform> canvas_;
 };
 
 }  // namespace TamselTemplate::Controllers

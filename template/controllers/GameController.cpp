@@ -14,7 +14,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Overlay.h"
 #include "template/data/RemoteParameters.h"
-#include "template/managers/LevelManager.h"
 
 namespace TamselTemplate::Controllers {
 
@@ -55,11 +54,7 @@ void GameController::OnCreate() {
 
     engine::Application::SetTargetFrameRate(lockFrameRate);
     engine::Application::SetVSyncCount(0);
-
-    auto levels = Managers::LevelManager::Instance();
-    if (levels && levels->Mode == Managers::ManagerOptions::MultiScene) {
-        engine::KeepAcrossLoads(sceneObject());
-    }
+    // In multi-scene mode the level manager keeps this object across loads (it owns the mode).
 }
 
 void GameController::Start() {

@@ -5,7 +5,7 @@
 
 #include "engine/services/Analytics.h"
 #include "template/controllers/GameController.h"
-#include "template/helper/HapticTimerController.h"
+#include "template/controllers/HapticTimerController.h"
 #include "template/managers/LevelManager.h"
 
 namespace TamselTemplate::Managers {
@@ -77,14 +77,14 @@ void GameManager::NewLevelLoaded() {
 }
 
 void GameManager::GameIsWin() {
-    if (auto haptics = Helper::HapticTimerController::Request()) {
+    if (auto haptics = Controllers::HapticTimerController::Request()) {
         haptics->PlayPreset(engine::HapticPreset::Success);
     }
     engine::Analytics::DesignEvent("money", static_cast<float>(_levelMoney));
 }
 
 void GameManager::GameIsLost() {
-    if (auto haptics = Helper::HapticTimerController::Request()) {
+    if (auto haptics = Controllers::HapticTimerController::Request()) {
         haptics->PlayPreset(engine::HapticPreset::Failure);
     }
 }

@@ -37,6 +37,12 @@ engine::SceneObject* LevelManager::SpawnedLevelObject() const {
     return first ? &first->sceneObject() : nullptr;
 }
 
+void LevelManager::OnCreate() {
+    Singleton::OnCreate();
+    if (!IsAlive() || Mode != ManagerOptions::MultiScene) return;
+    if (auto game = GameController::Instance()) engine::KeepAcrossLoads(game->sceneObject());
+}
+
 void LevelManager::Start() {
     StartRoutine(StartRoutineImpl());
 }

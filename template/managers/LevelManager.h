@@ -51,6 +51,8 @@ public:
     int CalculateClamedLevel() const;
 
     static void Reflect(engine::Reflector<LevelManager>& r);
+    // In multi-scene mode the game controller survives the scene loads with this manager.
+    void OnCreate() override;
     void Start() override;
 
 private:

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "template/helper/HapticTimerController.h"
+#include "template/controllers/HapticTimerController.h"
 #include "tests/template/FlowWorld.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(GameManagerFlow, BoosterPerLevelPosition) {
 }
 
 TEST_F(GameManagerFlow, WinAndLossFeedbackAndTheMoneyReport) {
-    w.Object("Haptics").AddComponent<TamselTemplate::Helper::HapticTimerController>();
+    w.Object("Haptics").AddComponent<TamselTemplate::Controllers::HapticTimerController>();
     w.Frames(1);
     gm.SetLevelMoney(340);
     gc.StartGame();

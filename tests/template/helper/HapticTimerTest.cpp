@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "template/helper/HapticTimerController.h"
+#include "template/controllers/HapticTimerController.h"
 #include "tests/template/FlowWorld.h"
 
 namespace {
 
 using engine::HapticPreset;
 using flowtest::FlowWorld;
-using TamselTemplate::Helper::HapticTimerController;
+using TamselTemplate::Controllers::HapticTimerController;
 
 struct SpacingCase {
     const char* name;

@@ -7,9 +7,9 @@
 #include "engine/services/Haptics.h"
 #include "template/helper/Singleton.h"
 
-namespace TamselTemplate::Helper {
+namespace TamselTemplate::Controllers {
 
-class HapticTimerController : public Singleton<HapticTimerController> {
+class HapticTimerController : public Helper::Singleton<HapticTimerController> {
 public:
     static void Reflect(engine::Reflector<HapticTimerController>& r);
     // Wall-clock reading (engine clock, seconds) of the last preset played; the first request
@@ -22,4 +22,4 @@ public:
     void PlayPreset(engine::HapticPreset preset);
 };
 
-}  // namespace TamselTemplate::Helper
+}  // namespace TamselTemplate::Controllers

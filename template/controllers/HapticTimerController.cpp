@@ -1,8 +1,8 @@
-#include "template/helper/HapticTimerController.h"
+#include "template/controllers/HapticTimerController.h"
 
 #include "template/data/RemoteParameters.h"
 
-namespace TamselTemplate::Helper {
+namespace TamselTemplate::Controllers {
 
 float HapticTimerController::timePassNeeded() const {
     auto params = Data::RemoteParameters::Instance();
@@ -20,6 +20,6 @@ void HapticTimerController::Reflect(engine::Reflector<HapticTimerController>& r)
     (void)r;
 }
 
-}  // namespace TamselTemplate::Helper
+}  // namespace TamselTemplate::Controllers
 
-ENGINE_REFLECT(TamselTemplate::Helper::HapticTimerController)
+ENGINE_REFLECT(TamselTemplate::Controllers::HapticTimerController)
