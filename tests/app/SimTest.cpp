@@ -5,16 +5,16 @@
 
 #include "app/Commands.h"
 #include "app/Sim.h"
-#include "tests/game/TempSave.h"
+#include "tests/app/TempSave.h"
 
 namespace {
 
+using apptest::TempSave;
 using fanus::app::FormatLevel;
 using fanus::app::FormatTotals;
 using fanus::app::SimOptions;
 using fanus::app::SimResult;
 using fanus::app::Simulate;
-using gametest::TempSave;
 
 SimOptions Options(const std::string& save, int levels) {
     SimOptions o;
@@ -75,11 +75,11 @@ TEST(Sim, ASeedRepeatsTheRandomLevelsPastTheEnd) {
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
     TempSave save("sim_problem");
     SimOptions o = Options(save.path(), 1);
-    o.dataDir = FANUS_SOURCE_DIR "/tests/game/no-such-folder";
+    o.dataDir = FANUS_SOURCE_DIR "/tests/app/no-such-folder";
     EXPECT_EQ(Simulate(o).error, "no data folder at '" + o.dataDir + "'");
 
     // A build whose first scene has no game controller.
-    o.dataDir = FANUS_SOURCE_DIR "/tests/template/fixtures/multiscene";
+    o.dataDir = FANUS_SOURCE_DIR "/tests/template/managers/fixtures/multiscene";
     SimResult r = Simulate(o);
     EXPECT_EQ(r.error, "the game scene has no game controller");
     EXPECT_TRUE(r.levels.empty());

@@ -5,7 +5,7 @@
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "tests/game/TempSave.h"
+#include "tests/app/TempSave.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using fanus::app::BootOptions;
 struct BootTest : ::testing::Test {
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     engine::RecordingSink& log = e.log.AddSink<engine::RecordingSink>();
-    gametest::TempSave save{"boot"};
+    apptest::TempSave save{"boot"};
     std::string error;
 
     bool Run(const std::string& dataDir, std::string savePath = "") {
@@ -25,7 +25,7 @@ struct BootTest : ::testing::Test {
 };
 
 TEST_F(BootTest, ABadPhysicsFileIsReportedAndTheDefaultsKept) {
-    ASSERT_TRUE(Run(FANUS_SOURCE_DIR "/tests/game/fixtures/bad_physics")) << error;
+    ASSERT_TRUE(Run(FANUS_SOURCE_DIR "/tests/app/fixtures/bad_physics")) << error;
     EXPECT_NE(e.Find("Marker"), nullptr);
     EXPECT_FLOAT_EQ(e.GetService<engine::PhysicsWorld>().settings().gravity.y, -9.81f);
     ASSERT_EQ(log.Count(engine::LogLevel::Error), 1);
@@ -35,11 +35,11 @@ TEST_F(BootTest, ABadPhysicsFileIsReportedAndTheDefaultsKept) {
 }
 
 TEST_F(BootTest, WhatKeepsTheGameFromStartingIsSaid) {
-    const std::string noData = FANUS_SOURCE_DIR "/tests/game/no-such-folder";
+    const std::string noData = FANUS_SOURCE_DIR "/tests/app/no-such-folder";
     EXPECT_FALSE(Run(noData));
     EXPECT_EQ(error, "no data folder at '" + noData + "'");
 
-    EXPECT_FALSE(Run(FANUS_SOURCE_DIR "/tests/game/fixtures"));  // no build list
+    EXPECT_FALSE(Run(FANUS_SOURCE_DIR "/tests/app/fixtures"));  // no build list
     EXPECT_EQ(error.rfind("cannot load the game scene", 0), 0u) << error;
 
     EXPECT_FALSE(Run(FANUS_SOURCE_DIR "/data", "/proc/no-such-dir/save.db"));

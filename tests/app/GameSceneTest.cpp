@@ -15,7 +15,7 @@
 #include "template/controllers/LevelController.h"
 #include "template/managers/GameManager.h"
 #include "template/managers/LevelManager.h"
-#include "tests/game/TempSave.h"
+#include "tests/app/TempSave.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ using TamselTemplate::Managers::LevelManager;
 struct GameScene : ::testing::Test {
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     engine::RecordingSink& log = e.log.AddSink<engine::RecordingSink>();
-    gametest::TempSave save{"game_scene"};
+    apptest::TempSave save{"game_scene"};
 
     void SetUp() override {
         std::string error;

@@ -21,8 +21,8 @@ struct MultiScene : ::testing::Test {
     int announced = 0;
 
     MultiScene() {
-        w.engine.GetService<engine::AssetDatabase>().SetRoot(FANUS_SOURCE_DIR
-                                                             "/tests/template/fixtures/multiscene");
+        w.engine.GetService<engine::AssetDatabase>().SetRoot(
+            FANUS_SOURCE_DIR "/tests/template/managers/fixtures/multiscene");
     }
     void Load(int buildIndex) {
         ASSERT_TRUE(scenes.LoadScene(buildIndex));

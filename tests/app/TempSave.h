@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace gametest {
+namespace apptest {
 
 class TempSave {
 public:
@@ -30,4 +30,4 @@ private:
     std::string path_;
 };
 
-}  // namespace gametest
+}  // namespace apptest
