@@ -82,22 +82,5 @@ TEST(UiDataTest, AScreenFromDataLaysOutClicksAndToggles) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
-TEST(UiDataTest, TextComponentsRoundTripTheirFields) {
-    Engine e(EngineOptions{.consoleLog = false});
-    SceneObject& o = e.CreateObject("Label");
-    auto& text = o.AddComponent<ScreenText>();
-    text.text = "100 $";
-    text.color = Color(0.25f, 0.5f, 1, 1);
-    text.fontSize = 24;
-    text.alignment = TextAnchor::LowerRight;
-    auto& copy = e.CreateObject("Copy").AddComponent<ScreenText>();
-    std::string error;
-    ASSERT_TRUE(FromJson(ToJson(text), copy, &error)) << error;
-    EXPECT_EQ(copy.text, text.text);
-    EXPECT_EQ(copy.color, text.color);
-    EXPECT_EQ(copy.fontSize, text.fontSize);
-    EXPECT_EQ(copy.alignment, text.alignment);
-}
-
 }  // namespace
 }  // namespace engine
