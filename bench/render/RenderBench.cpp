@@ -37,7 +37,7 @@ const char* const kDoorTexts[] = {"x2", "+50", "-20", "x3", "+100", "/2", "x4", 
 
 void BuildLevel(Engine& e) {
     auto& camObj = e.CreateObject("Main Camera");
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     auto& cam = camObj.AddComponent<Camera>();
     cam.backgroundColor = Color(0.55f, 0.75f, 0.95f, 1);
     camObj.transform().SetPosition({0, 9, -9});

@@ -17,10 +17,10 @@ const std::string& Component::name() const {
     return object_->name;
 }
 const std::string& Component::tag() const {
-    return object_->tag;
+    return object_->tag();
 }
 bool Component::CompareTag(std::string_view t) const {
-    return object_->tag == t;
+    return object_->CompareTag(t);
 }
 
 void Component::SetEnabled(bool e) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ObjectIndex.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
@@ -51,6 +52,9 @@ public:
     void StopAllRoutines();
 
     // Lifecycle, called by the engine only.
+    // Just before OnCreate, for a base class that must act first whatever its subclasses do: it
+    // overrides this as final. A component whose object this destroys gets no OnCreate.
+    virtual void OnPreCreate() {}
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -75,14 +79,19 @@ protected:
 private:
     friend class Engine;
     friend class SceneObject;
+    friend class ObjectIndex;
     SceneObject* object_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
+    bool creating_ = false;  // in OnPreCreate
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
     bool isTransform_ = false;
-    int32_t tickIndex_ = -1;  // place in the engine's tick list
+    int32_t tickIndex_ = -1;      // place in the engine's tick list
+    int32_t singletonSlot_ = -1;  // the engine's singleton slot this fills
+    uint64_t serial_ = 0;         // creation order
+    ObjectIndex::Bucket* bucket_ = nullptr;
 };
 
 }  // namespace engine

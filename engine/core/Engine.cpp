@@ -29,6 +29,7 @@ namespace {
 thread_local Engine* tCurrent = nullptr;
 // Shared by every engine of the process, so a Ref kept from an old engine never matches a new one.
 std::atomic<uint32_t> gGeneration{0};
+std::atomic<size_t> gSingletonSlots{0};
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -135,6 +136,8 @@ SceneObject& Engine::CreateObject(std::string_view name, Transform* parent) {
     ref.transform_ = t.get();
     ref.components_.push_back(std::move(t));
     ref.index_ = objects_.size();
+    ref.serial_ = ++nextSerial_;
+    index_.Add(ref);
     objects_.push_back(std::move(obj));
     if (parent != nullptr) ref.transform().SetParent(parent, false);
     return ref;
@@ -154,6 +157,34 @@ std::vector<SceneObject*> Engine::RootObjects() const {
     return out;
 }
 
+SceneObject* Engine::FindWithTag(std::string_view tag, bool includeInactive) const {
+    const ObjectIndex::TagList* list = index_.Tagged(tag);
+    if (list == nullptr) return nullptr;
+    for (const auto& e : list->entries) {
+        SceneObject* o = e.item;
+        if (o && !o->destroying_ && (includeInactive || o->ActiveInHierarchy())) return o;
+    }
+    return nullptr;
+}
+
+std::vector<SceneObject*> Engine::FindObjectsWithTag(std::string_view tag,
+                                                     bool includeInactive) const {
+    std::vector<SceneObject*> out;
+    FindObjectsWithTag(tag, out, includeInactive);
+    return out;
+}
+
+void Engine::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out,
+                                bool includeInactive) const {
+    out.clear();
+    const ObjectIndex::TagList* list = index_.Tagged(tag);
+    if (list == nullptr) return;
+    for (const auto& e : list->entries) {
+        SceneObject* o = e.item;
+        if (o && !o->destroying_ && (includeInactive || o->ActiveInHierarchy())) out.push_back(o);
+    }
+}
+
 SceneObject* Engine::Find(std::string_view name) const {
     for (auto& o : objects_)
         if (o && !o->destroying_ && o->ActiveInHierarchy() && o->name == name) return o.get();
@@ -162,6 +193,8 @@ SceneObject* Engine::Find(std::string_view name) const {
 
 void Engine::OnComponentAttached(Component& c) {
     Register(c);
+    c.serial_ = ++nextSerial_;
+    index_.Add(c);
     c.tickIndex_ = static_cast<int32_t>(ticks_.size());
     ticks_.push_back(&c);
     pendingStart_.push_back(c.handle());
@@ -173,7 +206,11 @@ void Engine::OnComponentAttached(Component& c) {
 }
 
 void Engine::CreateComponent(Component& c) {
-    if (c.created_ || c.destroying_) return;
+    if (c.created_ || c.creating_ || c.destroying_) return;
+    c.creating_ = true;
+    SafeCall(&c, "OnPreCreate", [&] { c.OnPreCreate(); });
+    c.creating_ = false;
+    if (!c.IsAlive() || c.destroying_) return;  // removed by its own claim
     c.created_ = true;
     SafeCall(&c, "OnCreate", [&] { c.OnCreate(); });
     if (c.IsAlive() && !c.destroying_ && c.enabled_ && c.sceneObject().ActiveInHierarchy())
@@ -234,6 +271,10 @@ void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
                 PropagateActive(*child, obj.activeInHierarchy_);
         }
     }
+}
+
+void Engine::OnTagChanged(SceneObject& obj) {
+    index_.Retag(obj);
 }
 
 void Engine::OnLayerChanged(SceneObject& obj) {
@@ -321,8 +362,10 @@ void Engine::DestroyTree(SceneObject& root) {
                 ticks_[static_cast<size_t>(c->tickIndex_)] = nullptr;
                 ticksDirty_ = true;
             }
+            Unindex(*c);
             Unregister(*c);
         }
+        index_.Remove(*o);
         Unregister(*o);
         if (o->index_ < objects_.size() && objects_[o->index_].get() == o)
             graveyard_.push_back(std::move(objects_[o->index_]));
@@ -345,6 +388,7 @@ void Engine::DestroyImmediate(Component& c) {
         ticks_[static_cast<size_t>(c.tickIndex_)] = nullptr;
         ticksDirty_ = true;
     }
+    Unindex(c);
     Unregister(c);
     auto& list = c.object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -378,9 +422,34 @@ void Engine::FlushDestroyQueue() {
     }
 }
 
+void Engine::Unindex(Component& c) {
+    index_.Remove(c);
+    if (c.singletonSlot_ >= 0 && SingletonAt(static_cast<size_t>(c.singletonSlot_)) == &c)
+        SetSingleton(static_cast<size_t>(c.singletonSlot_), nullptr);
+}
+
+size_t Engine::NewSingletonSlot() {
+    return gSingletonSlots++;
+}
+
+void Engine::SetSingleton(size_t slot, Component* c) {
+    if (slot >= singletons_.size()) singletons_.resize(slot + 1, nullptr);
+    Component*& held = singletons_[slot];
+    if (held == c) return;
+    if (held != nullptr) held->singletonSlot_ = -1;
+    held = c;
+    if (c != nullptr) {
+        // A component fills one slot at most: that of its own singleton type.
+        if (c->singletonSlot_ >= 0 && static_cast<size_t>(c->singletonSlot_) != slot)
+            singletons_[static_cast<size_t>(c->singletonSlot_)] = nullptr;
+        c->singletonSlot_ = static_cast<int32_t>(slot);
+    }
+}
+
 void Engine::FlushGraveyard() {
     graveyard_.clear();
     componentGraveyard_.clear();
+    index_.Compact();
     if (!ticksDirty_) return;
     CompactTicks();
 }

@@ -2,6 +2,7 @@
 // The one context of a running game: objects, time, frame loop, log, random numbers, store,
 // singleton slots and the services. Construction makes it current on this thread; there is no
 // other global state, so a test builds a fresh engine and gets fresh everything.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/KeyValueStore.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectIndex.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Service.h"
@@ -55,11 +57,25 @@ public:
     // Every live object in creation order (roots and children).
     std::vector<SceneObject*> AllObjects() const;
     std::vector<SceneObject*> RootObjects() const;
-    // First component of type T in creation order on an active object (any with includeInactive).
+    // First component of type T (or derived from it) in creation order on an active object (any
+    // with includeInactive). Reads an index of the components by type: the cost grows with the
+    // number of T, not of all components.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
+    // Every such component, in creation order; the second form fills out (cleared first) and
+    // allocates nothing once out has grown.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    // First object with the tag in creation order, active unless includeInactive; read from an
+    // index of the objects by tag.
+    SceneObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
+    // Every object with the tag in creation order; the second form fills out (cleared first).
+    std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag,
+                                                 bool includeInactive = false) const;
+    void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out,
+                            bool includeInactive = false) const;
     SceneObject* Find(std::string_view name) const;
 
     // While a batch is open, components added to objects are created (OnCreate, OnEnable) only
@@ -96,7 +112,14 @@ public:
     void SetStore(std::unique_ptr<KeyValueStore> s);
 
     // --- singletons ---
-    Handle& SingletonSlot(std::type_index type) { return singletons_[type]; }
+    // A number for one more kind of singleton, the same in every engine of the process.
+    static size_t NewSingletonSlot();
+    // What slot holds; null when empty. A component leaves its slot when it is destroyed.
+    Component* SingletonAt(size_t slot) const {
+        return slot < singletons_.size() ? singletons_[slot] : nullptr;
+    }
+    // Puts c (which may be null) in slot, taking the slot's holder out.
+    void SetSingleton(size_t slot, Component* c);
 
     // --- services ---
     template <class S>
@@ -141,6 +164,7 @@ public:
     void OnEnabledChanged(Component& c);
     void OnActiveChanged(SceneObject& obj);
     void OnLayerChanged(SceneObject& obj);
+    void OnTagChanged(SceneObject& obj);
 
 private:
     friend class Transform;
@@ -156,8 +180,18 @@ private:
     void FlushDestroyQueue();
     void FlushGraveyard();
     void CompactTicks();
+    // Takes a leaving component out of the type index and of its singleton slot.
+    void Unindex(Component& c);
     template <class F>
     void ForEachTicking(const char* method, F&& call);
+    template <class T>
+    static bool IsA(const Component& c) {
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+    static bool Qualifies(const Component* c, bool includeInactive) {
+        return c != nullptr && !c->destroying_ &&
+               (includeInactive || c->sceneObject().ActiveInHierarchy());
+    }
 
     detail::ObjectTable table_;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
@@ -178,7 +212,9 @@ private:
     double fixedAccumulator_ = 0;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<KeyValueStore> store_;
-    std::unordered_map<std::type_index, Handle> singletons_;
+    std::vector<Component*> singletons_;
+    mutable ObjectIndex index_;  // its look-up cache fills as it is read
+    uint64_t nextSerial_ = 0;
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, size_t> serviceIndex_;
     std::unique_ptr<RoutineScheduler> routines_;
@@ -188,23 +224,37 @@ private:
 
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : ticks_) {
-        if (c == nullptr || c->destroying_) continue;
-        if (!includeInactive && !c->sceneObject().ActiveInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    const Component* best = nullptr;
+    for (const ObjectIndex::Bucket* b : index_.BucketsFor(typeid(T), &IsA<T>)) {
+        for (const auto& e : b->entries) {
+            if (!Qualifies(e.item, includeInactive)) continue;
+            if (best == nullptr || e.serial < best->serial_) best = e.item;
+            break;
+        }
     }
-    return nullptr;
+    return best ? dynamic_cast<T*>(const_cast<Component*>(best)) : nullptr;
 }
 
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : ticks_) {
-        if (c == nullptr || c->destroying_) continue;
-        if (!includeInactive && !c->sceneObject().ActiveInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    FindObjectsOfType(out, includeInactive);
     return out;
+}
+
+template <class T>
+void Engine::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    const auto& buckets = index_.BucketsFor(typeid(T), &IsA<T>);
+    for (const ObjectIndex::Bucket* b : buckets)
+        for (const auto& e : b->entries)
+            if (Qualifies(e.item, includeInactive)) out.push_back(dynamic_cast<T*>(e.item));
+    if (buckets.size() > 1) {
+        std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
+            return static_cast<const Component*>(a)->serial_ <
+                   static_cast<const Component*>(b)->serial_;
+        });
+    }
 }
 
 // Marks an object to survive scene loads.

@@ -16,6 +16,12 @@ void SceneObject::SetLayer(int layer) {
     engine_->OnLayerChanged(*this);
 }
 
+void SceneObject::SetTag(std::string tag) {
+    if (tag_ == tag) return;
+    tag_ = std::move(tag);
+    engine_->OnTagChanged(*this);
+}
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active || destroying_) return;
     activeSelf_ = active;

@@ -15,7 +15,10 @@ public:
     ~SceneObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+
+    const std::string& tag() const { return tag_; }
+    // Kept in the engine's tag index (see Engine::FindWithTag).
+    void SetTag(std::string tag);
 
     int layer() const { return layer_; }
     // Layers 0..31; physics picks up the change.
@@ -24,7 +27,7 @@ public:
     bool ActiveInHierarchy() const { return activeInHierarchy_; }
     // Calls OnEnable/OnDisable on every component whose activity changes.
     void SetActive(bool active);
-    bool CompareTag(std::string_view t) const { return tag == t; }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
     bool keptAcrossLoads() const { return kept_; }
     void SetKeptAcrossLoads(bool kept) { kept_ = kept; }
     bool pendingDestroy() const { return pendingDestroy_; }
@@ -69,11 +72,13 @@ public:
 
 private:
     friend class Engine;
+    friend class ObjectIndex;
     SceneObject() = default;
     Component& Attach(std::unique_ptr<Component> c);
 
     Engine* engine_ = nullptr;
     Transform* transform_ = nullptr;
+    std::string tag_ = "Untagged";
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
     bool activeSelf_ = true;
@@ -81,7 +86,9 @@ private:
     bool kept_ = false;
     bool pendingDestroy_ = false;
     bool destroying_ = false;
-    size_t index_ = 0;  // place in the engine's object list
+    size_t index_ = 0;     // place in the engine's object list
+    uint64_t serial_ = 0;  // creation order
+    ObjectIndex::TagList* tagList_ = nullptr;
 };
 
 template <class T>

@@ -42,7 +42,7 @@ SceneObject* Builder::Build(const ObjectPlan& plan, Transform* parent, Scope& sc
     } else {
         obj = &e_.CreateObject(plan.name ? *plan.name : std::string("New Game Object"), parent);
     }
-    if (plan.tag) obj->tag = *plan.tag;
+    if (plan.tag) obj->SetTag(*plan.tag);
     if (plan.layer) obj->SetLayer(*plan.layer);
     Transform& t = obj->transform();
     if (plan.position) t.SetLocalPosition(*plan.position);

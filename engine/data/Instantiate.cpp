@@ -21,7 +21,7 @@ struct CloneCopy {
 SceneObject& CloneTree(Engine& e, const SceneObject& src, Transform* parent, Remapper& map,
                        std::vector<CloneCopy>& copies) {
     SceneObject& obj = e.CreateObject(src.name, parent);
-    obj.tag = src.tag;
+    obj.SetTag(src.tag());
     if (src.layer() != obj.layer()) obj.SetLayer(src.layer());
     const Transform& st = src.transform();
     Transform& t = obj.transform();

@@ -23,9 +23,6 @@ bool GameController::IsDebugMode() {
 }
 
 void GameController::OnCreate() {
-    Singleton::OnCreate();
-    if (!IsAlive()) return;  // a duplicate, already removed
-
     engine::Application::SetOrientation(engine::ScreenOrientation::Portrait);
 
     engine::KeyValueStore& store = engine().store();

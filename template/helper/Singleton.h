@@ -1,8 +1,7 @@
 #pragma once
 // One reachable instance per manager type T (T derives from Singleton<T>). The slot lives in the
-// engine context and is empty when it holds nothing or a destroyed component.
-#include <typeindex>
-
+// engine context, holds a plain pointer (a read per call) and is emptied by the engine when its
+// holder is destroyed.
 #include "engine/core/Engine.h"
 
 namespace TamselTemplate::Helper {
@@ -12,43 +11,46 @@ class Singleton : public engine::Component {
 public:
     // The slot, or the first active T found in the scene when the slot is empty (may be empty).
     static engine::Ref<T> Instance() {
-        engine::Handle& slot = Slot();
-        if (!engine::detail::Resolve(slot)) {
-            T* found = engine::Engine::Current().FindObjectOfType<T>();
-            slot = found ? static_cast<engine::Object*>(found)->handle() : engine::Handle{};
+        engine::Engine& e = engine::Engine::Current();
+        engine::Component* held = e.SingletonAt(Slot());
+        if (held == nullptr) {
+            T* found = e.FindObjectOfType<T>();
+            if (found != nullptr) e.SetSingleton(Slot(), found);
+            return engine::Ref<T>(found);
         }
-        return engine::Ref<T>::FromHandle(slot);
+        return engine::Ref<T>(static_cast<T*>(held));
     }
 
     // The slot as it is; warns when empty. Never searches or creates.
     static engine::Ref<T> Request() {
-        engine::Handle& slot = Slot();
-        if (!engine::detail::Resolve(slot)) {
+        engine::Component* held = engine::Engine::Current().SingletonAt(Slot());
+        if (held == nullptr) {
             engine::Log::Warning("There is no instance of " + engine::TypeNameOf<T>() +
                                  " in the scene");
         }
-        return engine::Ref<T>::FromHandle(slot);
+        return engine::Ref<T>(static_cast<T*>(held));
     }
 
     // The slot, filled with a T on a new empty object when empty.
     static engine::Ref<T> ForceRequest() {
-        engine::Handle& slot = Slot();
-        if (!engine::detail::Resolve(slot)) {
-            engine::SceneObject& obj = engine::Engine::Current().CreateObject();
-            T& t = obj.AddComponent<T>();
+        engine::Engine& e = engine::Engine::Current();
+        engine::Component* held = e.SingletonAt(Slot());
+        if (held == nullptr) {
+            T& t = e.CreateObject().AddComponent<T>();
             // Adding T ran its claim already when the object is active; make sure of the slot.
-            slot = static_cast<engine::Object&>(t).handle();
+            e.SetSingleton(Slot(), &t);
+            held = &t;
         }
-        return engine::Ref<T>::FromHandle(slot);
+        return engine::Ref<T>(static_cast<T*>(held));
     }
 
-    // The first instance to be created owns the slot; a later one removes its whole object.
-    void OnCreate() override {
-        engine::Handle& slot = Slot();
-        engine::Object* held = engine::detail::Resolve(slot);
+    // The claim, before any OnCreate of T: the first instance to be created owns the slot; a
+    // later one removes its whole object, and T's OnCreate never runs for it.
+    void OnPreCreate() final {
+        engine::Component* held = engine().SingletonAt(Slot());
         if (held == nullptr) {
-            slot = handle();
-        } else if (held != static_cast<engine::Object*>(this)) {
+            engine().SetSingleton(Slot(), this);
+        } else if (held != this) {
             engine().DestroyImmediate(sceneObject());
         }
     }
@@ -59,7 +61,10 @@ protected:
     }
 
 private:
-    static engine::Handle& Slot() { return engine::Engine::Current().SingletonSlot(typeid(T)); }
+    static size_t Slot() {
+        static const size_t slot = engine::Engine::NewSingletonSlot();
+        return slot;
+    }
 };
 
 }  // namespace TamselTemplate::Helper

@@ -11,7 +11,7 @@ protected:
     Engine e{EngineOptions{.consoleLog = false}};
     Camera& MakeCamera(const char* name = "Main Camera", const char* tag = "MainCamera") {
         auto& obj = e.CreateObject(name);
-        obj.tag = tag;
+        obj.SetTag(tag);
         return obj.AddComponent<Camera>();
     }
 };

@@ -14,7 +14,7 @@ class RigTest : public ::testing::Test {
 protected:
     RigTest() {
         auto& camObj = e.CreateObject("Main Camera");
-        camObj.tag = "MainCamera";
+        camObj.SetTag("MainCamera");
         cam = &camObj.AddComponent<Camera>();
         brain = &camObj.AddComponent<CameraBrain>();
         target = &e.CreateObject("Runner").transform();

@@ -47,7 +47,7 @@ TEST_F(FieldsTest, EveryFieldKindLoadsFromAFile) {
     engine::SceneObject* pal = Named("Pal");
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(pal, nullptr);
-    EXPECT_EQ(hero->tag, "Player");
+    EXPECT_EQ(hero->tag(), "Player");
     EXPECT_EQ(hero->layer(), 3);
     EXPECT_EQ(hero->transform().localPosition(), engine::Vec3(1, 2, 3));
     EXPECT_NEAR(hero->transform().localEulerAngles().y, 90.0f, 1e-3f);

@@ -96,4 +96,20 @@ TEST_F(SingletonTest, SlotsAreFreshPerEngine) {
     EXPECT_TRUE(Manager::Request());
 }
 
+// Subclasses have their own OnCreate and chain nothing: the claim still comes first.
+class Counted : public Singleton<Counted> {
+public:
+    static inline int creations = 0;
+    void OnCreate() override { ++creations; }
+};
+
+TEST_F(SingletonTest, TheClaimNeedsNoChainingAndADuplicateIsNeverCreated) {
+    Counted::creations = 0;
+    auto& first = engine.CreateObject("first").AddComponent<Counted>();
+    engine.CreateObject("second").AddComponent<Counted>();
+    EXPECT_EQ(Counted::creations, 1);
+    EXPECT_EQ(Counted::Request().Get(), &first);
+    EXPECT_EQ(engine.Find("second"), nullptr);
+}
+
 }  // namespace

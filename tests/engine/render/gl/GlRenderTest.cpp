@@ -91,7 +91,7 @@ protected:
         std::string error;
         ASSERT_TRUE(renderer->Attach(*window, &error)) << error;
         auto& camObj = e.CreateObject("Main Camera");
-        camObj.tag = "MainCamera";
+        camObj.SetTag("MainCamera");
         camera = &camObj.AddComponent<Camera>();
         camera->backgroundColor = kGrey;
         camObj.transform().SetPosition({0, 0, -5});
