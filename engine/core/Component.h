@@ -1,7 +1,8 @@
 #pragma once
 // Base of every behaviour. The engine owns components and calls their lifecycle:
 // OnCreate, OnEnable, Start (once, before the first Update), Update, FixedUpdate, LateUpdate,
-// trigger and collision contacts, OnDisable, OnDestroy, OnValidate and OnGUI.
+// trigger and collision contacts, OnDisable, OnDestroy, OnValidate and OnGUI; the pool adds
+// OnSpawn and OnDespawn.
 // Only components that are enabled on an object active in the hierarchy get ticks.
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ public:
     virtual void OnDestroy() {}
     virtual void OnValidate() {}
     virtual void OnGUI() {}
+    // The object pool's calls to a pooled object's created components (its children's too, active
+    // or not): OnSpawn once the object is placed and active, OnDespawn before it is deactivated.
+    // A pooled object resets itself here rather than relying on OnEnable and OnDisable.
+    virtual void OnSpawn() {}
+    virtual void OnDespawn() {}
 
     bool created() const { return created_; }
     bool started() const { return started_; }

@@ -32,4 +32,9 @@ int Pool::PooledCount(const Template& t) {
     return Pools().PooledCount(t);
 }
 
+void Pool::Refuse(SceneObject& obj, const std::string& type) {
+    Log::Error("Pool: '{}' has no {} on its root; despawned", obj.name, type);
+    Despawn(obj);
+}
+
 }  // namespace engine

@@ -1,12 +1,19 @@
 #pragma once
 // The object pool of the current engine: spawning a template re-uses an object despawned from
 // the same template when there is one, instead of building a new copy. Pooled objects are
-// inactive roots: they take no part in ticks, physics or the usual look-ups.
+// inactive roots: they take no part in ticks, physics or the usual look-ups. Their components
+// hear of it through Component::OnSpawn and OnDespawn, where they reset themselves:
+//
+//   Coin* coin = engine::Pool::Spawn<Coin>(coinTemplate, position, rotation, &pile.transform());
+//   engine::Pool::Despawn(*coin);
+#include <string>
+
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 
-class SceneObject;
 class Template;
 class Transform;
 
@@ -18,13 +25,36 @@ public:
     // As above, at a world position and rotation.
     static SceneObject* Spawn(const Template& t, const Vec3& position, const Quat& rotation,
                               Transform* parent = nullptr);
+    // The T on the root of a spawned copy; null when the copy cannot be made or its root has no
+    // T (logged, and the copy goes back into the pool).
+    template <class T>
+    static T* Spawn(const Template& t, Transform* parent = nullptr) {
+        return Typed<T>(Spawn(t, parent));
+    }
+    template <class T>
+    static T* Spawn(const Template& t, const Vec3& position, const Quat& rotation,
+                    Transform* parent = nullptr) {
+        return Typed<T>(Spawn(t, position, rotation, parent));
+    }
     // Back into its template's pool: deactivated and detached, now or after delay seconds of game
     // time. An object the pool did not make, or one already in the pool, gets a warning only.
     static void Despawn(SceneObject& obj, float delay = 0.0f);
+    // Despawns the object c is on.
+    static void Despawn(Component& c, float delay = 0.0f) { Despawn(c.sceneObject(), delay); }
     // True while obj was spawned by the pool and is out of it.
     static bool IsSpawned(const SceneObject& obj);
     // Objects waiting in t's pool.
     static int PooledCount(const Template& t);
+
+private:
+    template <class T>
+    static T* Typed(SceneObject* obj) {
+        if (obj == nullptr) return nullptr;
+        if (T* c = obj->GetComponent<T>()) return c;
+        Refuse(*obj, TypeNameOf<T>());
+        return nullptr;
+    }
+    static void Refuse(SceneObject& obj, const std::string& type);
 };
 
 }  // namespace engine

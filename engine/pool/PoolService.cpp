@@ -75,14 +75,43 @@ SceneObject* PoolService::Take(TemplatePool& p, Transform* parent, const Vec3* p
         tr.SetLocalScale(p.scale);
         if (position) tr.SetPositionAndRotation(*position, *rotation);
         obj->SetActive(true);
-        return obj;
+        CallHooks(*obj, true);
+        return obj->IsAlive() ? obj : nullptr;
     }
     SceneObject* obj = position ? Instantiate(p.source, *position, *rotation, parent)
                                 : Instantiate(p.source, parent);
     if (obj == nullptr) return nullptr;
     members_[Key(obj->handle())] = Member{&p, false, 1};
     if (!obj->activeSelf()) obj->SetActive(true);
-    return obj;
+    CallHooks(*obj, true);
+    return obj->IsAlive() ? obj : nullptr;
+}
+
+void PoolService::CallHooks(SceneObject& obj, bool spawn) {
+    const size_t mark = hookCalls_.size();
+    hookCalls_.push_back(obj.handle());
+    // The objects of the hierarchy, root first, then their components in that order.
+    for (size_t i = mark; i < hookCalls_.size(); ++i) {
+        auto* o = static_cast<SceneObject*>(detail::Resolve(hookCalls_[i]));
+        for (Transform* child : o->transform().children())
+            hookCalls_.push_back(child->sceneObject().handle());
+    }
+    const size_t objects = hookCalls_.size();
+    for (size_t i = mark; i < objects; ++i) {
+        auto* o = static_cast<SceneObject*>(detail::Resolve(hookCalls_[i]));
+        for (const auto& c : o->components())
+            if (c->created() && c.get() != &o->transform()) hookCalls_.push_back(c->handle());
+    }
+    const size_t end = hookCalls_.size();
+    for (size_t i = objects; i < end; ++i) {
+        auto* c = static_cast<Component*>(detail::Resolve(hookCalls_[i]));
+        if (c == nullptr) continue;
+        if (spawn)
+            engine().SafeCall(c, "OnSpawn", [c] { c->OnSpawn(); });
+        else
+            engine().SafeCall(c, "OnDespawn", [c] { c->OnDespawn(); });
+    }
+    hookCalls_.resize(mark);
 }
 
 void PoolService::Despawn(SceneObject& obj, float delay) {
@@ -105,9 +134,13 @@ void PoolService::Despawn(SceneObject& obj, float delay) {
 
 void PoolService::DespawnNow(SceneObject& obj, Member& m) {
     m.pooled = true;
+    const Handle h = obj.handle();
+    CallHooks(obj, false);
+    auto it = members_.find(Key(h));
+    if (it == members_.end() || detail::Resolve(h) != &obj) return;  // destroyed by a hook
     obj.SetActive(false);
     obj.transform().SetParent(nullptr, false);
-    m.pool->free.push_back(obj.handle());
+    it->second.pool->free.push_back(h);
 }
 
 bool PoolService::IsSpawned(const SceneObject& obj) const {

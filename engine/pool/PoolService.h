@@ -55,11 +55,14 @@ private:
     SceneObject* Take(TemplatePool& p, Transform* parent, const Vec3* position,
                       const Quat* rotation);
     void DespawnNow(SceneObject& obj, Member& m);
+    // OnSpawn or OnDespawn of the created components of obj and its descendants, root first.
+    void CallHooks(SceneObject& obj, bool spawn);
 
     std::unordered_map<const void*, std::unique_ptr<TemplatePool>> pools_;
     std::unordered_map<uint64_t, Member> members_;
     std::vector<PendingDespawn> pending_;
     std::vector<PendingDespawn> due_;  // kept to spare a frame's allocation
+    std::vector<Handle> hookCalls_;    // likewise; nested spawns use the part past their caller's
 };
 
 }  // namespace engine

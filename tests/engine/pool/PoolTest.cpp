@@ -26,9 +26,35 @@ public:
     static void Reflect(engine::Reflector<PoolProbe>& r) { r.Field("value", &PoolProbe::value); }
 };
 
+// Writes its enable, disable and pool calls, with where it stood, into a journal; counts its
+// updates since it was last spawned.
+class HookProbe : public engine::Component {
+public:
+    static inline std::vector<std::string>* journal = nullptr;
+    int updatesSinceSpawn = 0;
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Update() override { ++updatesSinceSpawn; }
+    void OnSpawn() override {
+        updatesSinceSpawn = 0;
+        Note("OnSpawn");
+    }
+    void OnDespawn() override { Note("OnDespawn"); }
+    static void Reflect(engine::Reflector<HookProbe>&) {}
+
+private:
+    void Note(const char* what) {
+        if (journal == nullptr) return;
+        const engine::Vec3 p = transform().position();
+        journal->push_back(name() + "." + what + (sceneObject().ActiveInHierarchy() ? " on" : "") +
+                           " at " + std::to_string(static_cast<int>(p.x)));
+    }
+};
+
 }  // namespace pooltest
 
 ENGINE_REFLECT(pooltest::PoolProbe)
+ENGINE_REFLECT(pooltest::HookProbe)
 
 namespace {
 
@@ -36,6 +62,7 @@ using engine::LogLevel;
 using engine::Pool;
 using engine::SceneObject;
 using engine::Vec3;
+using pooltest::HookProbe;
 using pooltest::PoolProbe;
 
 class PoolTest : public ::testing::Test {
@@ -199,6 +226,53 @@ TEST_F(PoolTest, DestroyedObjectsAreForgottenAndBadTemplatesSpawnNothing) {
 
     EXPECT_EQ(Pool::Spawn(engine::Template()), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Pool: cannot spawn an empty template"));
+}
+
+TEST_F(PoolTest, TypedSpawnGivesTheRootComponentOrPutsTheCopyBack) {
+    PoolProbe* probe = Pool::Spawn<PoolProbe>(coin, &parent.transform());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->value, 7);
+    EXPECT_EQ(probe->transform().parent(), &parent.transform());
+    Pool::Despawn(*probe);
+    EXPECT_EQ(Pool::PooledCount(coin), 1);
+
+    PoolProbe* placed = Pool::Spawn<PoolProbe>(coin, {4, 5, 6}, engine::Quat(1, 0, 0, 0));
+    EXPECT_EQ(placed, probe) << "re-used";
+    EXPECT_EQ(placed->transform().position(), Vec3(4, 5, 6));
+
+    EXPECT_EQ(Pool::Spawn<HookProbe>(coin), nullptr);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "Pool: 'Coin' has no HookProbe on its root; despawned"));
+    EXPECT_EQ(Pool::PooledCount(coin), 1);
+}
+
+TEST_F(PoolTest, PooledComponentsHearOfSpawnsAndDespawnsAndResetThemselves) {
+    std::vector<std::string> journal;
+    HookProbe::journal = &journal;
+    engine.GetService<engine::AssetDatabase>().AddFile("templates/stack.json", R"({
+        "name": "Stack", "components": [{"type": "HookProbe"}],
+        "children": [{"name": "Bill", "components": [{"type": "HookProbe"}]},
+                     {"name": "Hidden", "active": false, "components": [{"type": "HookProbe"}]}]
+    })");
+    engine::Template stack = engine::Template::Load("templates/stack.json");
+    HookProbe* root =
+        Pool::Spawn<HookProbe>(stack, {3, 0, 0}, engine::Quat(1, 0, 0, 0), &parent.transform());
+    ASSERT_NE(root, nullptr);
+    Frames(2);
+    EXPECT_EQ(root->updatesSinceSpawn, 2);
+    Pool::Despawn(*root);
+    Pool::Spawn(stack, {5, 0, 0}, engine::Quat(1, 0, 0, 0));
+    EXPECT_EQ(root->updatesSinceSpawn, 0);
+    HookProbe::journal = nullptr;
+
+    // Spawned once placed and active; despawned while still in place, before the disable. The
+    // hidden child never was created, so it hears nothing.
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{
+                  "Stack.OnEnable on at 3", "Bill.OnEnable on at 3", "Stack.OnSpawn on at 3",
+                  "Bill.OnSpawn on at 3", "Stack.OnDespawn on at 3", "Bill.OnDespawn on at 3",
+                  "Stack.OnDisable at 3", "Bill.OnDisable at 3", "Stack.OnEnable on at 5",
+                  "Bill.OnEnable on at 5", "Stack.OnSpawn on at 5", "Bill.OnSpawn on at 5"}));
 }
 
 }  // namespace
