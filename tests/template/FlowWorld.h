@@ -83,7 +83,10 @@ struct FlowWorld {
         auto& lm = Object("LevelManager").AddComponent<TamselTemplate::Managers::LevelManager>();
         for (int i = 0; i < count; ++i) {
             TamselTemplate::Data::LevelData d;
-            d.levelName = "L" + std::to_string(i);
+            // Appended, not "L" + to_string(i): GCC 12 at -O3 warns falsely of an overlapping
+            // copy (-Wrestrict) in that form.
+            d.levelName = "L";
+            d.levelName += std::to_string(i);
             d.price = 10 * (i + 1);
             lm.Levels.push_back(d);
         }
