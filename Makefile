@@ -2,8 +2,9 @@
 # incrementally into build/.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: setup play test bench sim validate format clean
+.PHONY: setup release play test bench sim validate install format clean
 
 setup:
 	@bash scripts/setup
@@ -14,8 +15,9 @@ build/release/build.ninja: | setup
 build/ci/build.ninja: | setup
 	@cmake --preset ci >/dev/null
 
+# The release tree holds the tests and benchmarks too; playing needs only the program.
 release: setup build/release/build.ninja
-	@cmake --build build/release -j $(JOBS)
+	@cmake --build build/release -j $(JOBS) --target fanus
 
 play: release
 	@./build/release/app/fanus play $(ARGS)
@@ -24,7 +26,11 @@ sim: release
 	@./build/release/app/fanus sim $(ARGS)
 
 validate: release
-	@./build/release/app/fanus validate data
+	@./build/release/app/fanus validate
+
+# The program, its data folder, a desktop entry and an icon under PREFIX (default /usr/local).
+install: release
+	@cmake --install build/release --prefix $(PREFIX)
 
 test: setup build/ci/build.ninja
 	@cmake --build build/ci -j $(JOBS)

@@ -10,7 +10,7 @@ class Engine;
 namespace fanus::app {
 
 struct BootOptions {
-    std::string dataDir = "data";
+    std::string dataDir;
     // The save file; empty for save.db in the user data folder.
     std::string savePath;
 };

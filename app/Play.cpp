@@ -15,6 +15,7 @@
 #include "app/Args.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
+#include "app/DataFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
@@ -37,7 +38,7 @@ struct PlayOptions {
     bool fullscreen = false;
     int frames = 0;  // 0: until the window is closed
     std::string screenshot;
-    std::string dataDir = "data";
+    std::string dataDir;  // empty: looked for (app/DataFolder.h)
     std::string savePath;
     std::string seed;
 };
@@ -60,7 +61,8 @@ void PrintPlayHelp() {
         "  --fullscreen       fill the screen\n"
         "  --frames N         run N frames of 1/60 s and quit\n"
         "  --screenshot FILE  write the last frame as a PNG file\n"
-        "  --data DIR         the data folder (default: data)\n"
+        "  --data DIR         the data folder (default: FANUS_DATA_DIR, else the one installed\n"
+        "                     beside the program, else the source tree's)\n"
         "  --save PATH        the save store (default: save.db in the user data folder)\n"
         "  --seed S           the random generator's seed\n"
         "  With no display the scene is played headless by 'fanus sim'.\n");
@@ -266,6 +268,12 @@ int RunPlay(const std::vector<std::string>& args) {
     PlayOptions o;
     bool done = false;
     if (int code = ParseOptions(args, o, done); code != 0 || done) return code;
+    std::string error;
+    o.dataDir = FindDataFolder(ProgramDataPlaces(o.dataDir), error);
+    if (o.dataDir.empty()) {
+        std::fprintf(stderr, "play: %s\n", error.c_str());
+        return 1;
+    }
 
     const bool display = engine::gl::HasDisplay();
     if (!display && o.screenshot.empty()) {
@@ -282,7 +290,6 @@ int RunPlay(const std::vector<std::string>& args) {
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
     wo.vsync = o.frames == 0;
-    std::string error;
     auto window = engine::gl::Window::Open(wo, &error);
     if (!window) {
         if (!o.screenshot.empty()) {

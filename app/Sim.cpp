@@ -8,6 +8,7 @@
 #include "app/Args.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
+#include "app/DataFolder.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
@@ -174,7 +175,8 @@ void PrintSimHelp() {
         "  --save PATH  the save store (default: sim.db in the user data folder); two runs\n"
         "               against the same store continue from its level and wallet\n"
         "  --seed S     the random generator's seed\n"
-        "  --data DIR   the data folder (default: data)\n");
+        "  --data DIR   the data folder (default: FANUS_DATA_DIR, else the one installed beside\n"
+        "               the program, else the source tree's)\n");
 }
 
 }  // namespace
@@ -217,6 +219,12 @@ int RunSim(const std::vector<std::string>& args) {
             std::fprintf(stderr, "sim: unknown option '%s'\n", a.c_str());
             return 2;
         }
+    }
+    std::string error;
+    o.dataDir = FindDataFolder(ProgramDataPlaces(o.dataDir), error);
+    if (o.dataDir.empty()) {
+        std::fprintf(stderr, "sim: %s\n", error.c_str());
+        return 1;
     }
     SimResult r = Simulate(o);
     for (const auto& l : r.levels) std::printf("%s\n", FormatLevel(l).c_str());

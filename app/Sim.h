@@ -10,7 +10,7 @@ namespace fanus::app {
 struct SimOptions {
     int levels = 3;
     bool lose = false;
-    std::string dataDir = "data";
+    std::string dataDir;   // the data folder (RunSim looks for it when none is given)
     std::string savePath;  // empty: sim.db in the user data folder, apart from the game's save
     uint64_t seed = 0x5eed;
     double dt = 1.0 / 60.0;

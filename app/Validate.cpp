@@ -1,18 +1,21 @@
 #include <cstdio>
 
 #include "app/Commands.h"
+#include "app/DataFolder.h"
 #include "engine/data/Validate.h"
 
 namespace fanus::app {
 
 int RunValidate(const std::vector<std::string>& args) {
-    std::string dir = "data";
+    std::string dir;
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             std::printf(
                 "usage: fanus validate [DATA_DIR]\n"
-                "  loads every scene and template of DATA_DIR (default: data), resolves every\n"
-                "  reference and prints one line per problem; exits 1 when there is any\n");
+                "  loads every scene and template of DATA_DIR, resolves every reference and\n"
+                "  prints one line per problem; exits 1 when there is any. Without DATA_DIR:\n"
+                "  FANUS_DATA_DIR, else the data folder installed beside the program, else the\n"
+                "  source tree's.\n");
             return 0;
         }
         if (!a.empty() && a[0] == '-') {
@@ -20,6 +23,12 @@ int RunValidate(const std::vector<std::string>& args) {
             return 2;
         }
         dir = a;
+    }
+    std::string error;
+    dir = FindDataFolder(ProgramDataPlaces(dir), error);
+    if (dir.empty()) {
+        std::fprintf(stderr, "validate: %s\n", error.c_str());
+        return 1;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     engine::ValidationReport r = engine::ValidateDataFolder(dir);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "engine/core/Application.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ void PrintHelp() {
         "  play       start the game\n"
         "  sim        play levels headless with a fixed step\n"
         "  validate   check a data folder (default: data)\n"
-        "  help       show this text\n"
+        "  help       show this text (also --help)\n"
+        "  version    show the program's version (also --version)\n"
         "\n"
         "Run 'fanus <command> --help' for the options of a command.\n");
 }
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         PrintHelp();
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "version" || args[0] == "--version") {
+        std::printf("fanus %s\n", engine::BuildVersion());
+        return 0;
     }
     std::string command = args[0];
     args.erase(args.begin());
