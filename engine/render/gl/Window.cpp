@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/render/gl/LeakCheck.h"
+
 namespace engine::gl {
 
 bool Functions::Load(const char** missing) {
@@ -57,6 +59,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         if (error) *error = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");
         return nullptr;
     }
+    PinLoadedLibraries();
     return w;
 }
 

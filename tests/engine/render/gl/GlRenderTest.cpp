@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,27 +38,10 @@ public:
         o.resizable = false;
         o.vsync = false;
         window = Window::Open(o, &error);
-        PinLoadedLibraries();
     }
     void TearDown() override { window.reset(); }
     std::unique_ptr<Window> window;
     std::string error;
-
-private:
-    // The GL and X libraries keep a few allocations for the life of the process, and the driver is
-    // unloaded when the window closes. Pinned, every library stays mapped until exit, so the leak
-    // check still sees their module names and lsan.supp can match them (an unloaded module shows
-    // as unknown and matches nothing).
-    static void PinLoadedLibraries() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                }
-                return 0;
-            },
-            nullptr);
-    }
 };
 WindowEnvironment* gWindows =
     static_cast<WindowEnvironment*>(::testing::AddGlobalTestEnvironment(new WindowEnvironment));
@@ -513,7 +494,8 @@ TEST_F(SdlInputTest, EscapeTogglesThePauseAndF12AsksForOneScreenshot) {
 }
 
 // Run on its own by CTest in sanitizer builds, which expects the leak check to report it: the
-// suppressions for the driver must not hide a leak of ours.
+// suppressions the window code carries for the driver (LeakCheck.cpp) must not hide a leak of
+// ours.
 TEST(LeakCanary, DISABLED_LeaksOneBlock) {
     auto* leaked = new std::vector<int>(4, 7);
     leaked = nullptr;
