@@ -22,14 +22,19 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
     }
     e.GetService<engine::AssetDatabase>().SetRoot(options.dataDir);
 
-    const fs::path physics = fs::path(options.dataDir) / "physics.json";
-    if (fs::exists(physics, ec)) {
+    // A bad settings file stops the game: played with other layers and gravity than its data
+    // was made for, it would only seem to work.
+    auto& db = e.GetService<engine::AssetDatabase>();
+    std::vector<engine::DataError> problems;
+    if (auto doc = db.Doc("physics.json", problems)) {
         engine::PhysicsSettings settings;
-        if (auto problem = settings.LoadFromFile(physics.string())) {
-            engine::Log::Error("{}; the default physics settings are used", *problem);
-        } else {
+        if (settings.Load(*doc, problems))
             e.GetService<engine::PhysicsWorld>().SetSettings(settings);
-        }
+    }
+    if (!problems.empty()) {
+        error = "cannot use the physics settings";
+        for (const auto& p : problems) error += "\n  " + p.ToString();
+        return false;
     }
 
     // The store must be in place before the scene is built: the game controller reads the save
@@ -45,7 +50,6 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
     e.SetStore(std::move(store));
 
     auto& scenes = e.GetService<engine::SceneManager>();
-    std::vector<engine::DataError> problems;
     if (!scenes.LoadBuildList(problems) || !scenes.LoadScene(0, problems)) {
         error = "cannot load the game scene";
         for (const auto& p : problems) error += "\n  " + p.ToString();

@@ -16,8 +16,8 @@ struct BootOptions {
 };
 
 // Loads build index 0 into e (which must be current). False, with the reason in error, when the
-// game cannot start: no store can be opened or the first scene cannot be loaded. A bad physics
-// settings file is logged and the defaults are kept.
+// game cannot start: the physics settings file is bad, no store can be opened or the first scene
+// cannot be loaded. Without a physics settings file the defaults are used.
 bool Boot(engine::Engine& e, const BootOptions& options, std::string& error);
 
 }  // namespace fanus::app

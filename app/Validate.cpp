@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "app/DataFolder.h"
 #include "engine/data/Validate.h"
+#include "engine/physics/PhysicsSettings.h"
 
 namespace fanus::app {
 
@@ -31,7 +32,12 @@ int RunValidate(const std::vector<std::string>& args) {
         return 1;
     }
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    engine::ValidationReport r = engine::ValidateDataFolder(dir);
+    const engine::FileCheck checks[] = {
+        {"physics.json", [](const engine::FileDoc& doc, std::vector<engine::DataError>& errors) {
+             engine::PhysicsSettings settings;
+             settings.Load(doc, errors);
+         }}};
+    engine::ValidationReport r = engine::ValidateDataFolder(dir, checks);
     for (const auto& w : r.warnings) std::printf("%s/%s (warning)\n", dir.c_str(), w.c_str());
     for (const auto& e : r.errors) {
         if (e.file.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The data folder of an engine: reads and caches files, compiles templates (catching templates
-// that instantiate themselves) and places problems at file:line:column.
+// that instantiate themselves) and places problems at file:line:column. Only regular files inside
+// the folder, of at most kMaxFileBytes, are read.
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@ namespace engine {
 class AssetDatabase : public Service, public AssetSource {
 public:
     explicit AssetDatabase(Engine& e);
+    static constexpr size_t kMaxFileBytes = 16u << 20;
 
     // The data folder: "data" under the working directory unless set (FANUS_DATA_DIR overrides
     // the default). Setting it drops the caches.
@@ -26,23 +28,27 @@ public:
     void ClearCache();
 
     const Json* LoadJson(const std::string& path, std::vector<DataError>& errors) override;
-    bool LoadText(const std::string& path, std::string& out) override;
+    bool LoadText(const std::string& path, std::string& out,
+                  std::vector<DataError>& errors) override;
     std::shared_ptr<const TemplateAsset> LoadTemplate(const std::string& path,
-                                                      std::vector<DataError>& errors) override;
+                                                      std::vector<DataError>& errors,
+                                                      int depth = 0) override;
     std::shared_ptr<const TemplateAsset> InlineTemplate(const Json& node, const std::string& file,
                                                         const std::string& pointer,
-                                                        std::vector<DataError>& errors) override;
+                                                        std::vector<DataError>& errors,
+                                                        int depth = 0) override;
     // The compiled scene file; null after adding errors (a missing file is an error here).
     std::shared_ptr<const SceneAsset> LoadScene(const std::string& path,
                                                 std::vector<DataError>& errors);
 
-    // The parsed file; null when missing (no error) or malformed (errors added).
+    // The parsed file; null when missing (no error) or bad (errors added).
     std::shared_ptr<const FileDoc> Doc(const std::string& path, std::vector<DataError>& errors);
     // Fills in line and column of errors about files this database has read.
     void Locate(std::vector<DataError>& errors) const;
 
 private:
-    bool ReadFile(const std::string& path, std::string& out) const;
+    // False when the file is missing (no error) or cannot be read (errors added).
+    bool ReadFile(const std::string& path, std::string& out, std::vector<DataError>& errors) const;
 
     std::string root_;
     std::map<std::string, std::string> added_;

@@ -18,7 +18,7 @@ void ReadAssetRecord(const Json& j, ReadContext& c,
     if (doc == nullptr) {
         // A missing file is the fault of the value naming it; a malformed one is its own.
         if (errors.empty()) c.Error("missing file '" + path + "'");
-        for (auto& e : errors) c.errors.push_back(std::move(e));
+        TakeAssetErrors(errors, c);
         return;
     }
     ReadContext inner;

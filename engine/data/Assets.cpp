@@ -63,8 +63,10 @@ void FieldTraits<TextAsset>::Read(TextAsset& v, const Json& j, ReadContext& c) {
     }
     const std::string& path = j.get_ref<const std::string&>();
     std::string text;
-    if (c.assets == nullptr || !c.assets->LoadText(path, text)) {
-        c.Error("missing file '" + path + "'");
+    std::vector<DataError> errors;
+    if (c.assets == nullptr || !c.assets->LoadText(path, text, errors)) {
+        if (errors.empty()) c.Error("missing file '" + path + "'");
+        TakeAssetErrors(errors, c);
         return;
     }
     v = TextAsset{path, std::move(text)};

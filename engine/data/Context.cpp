@@ -49,6 +49,19 @@ void ReadContext::Error(std::string message) {
     errors.push_back(std::move(e));
 }
 
+bool TakeAssetErrors(std::vector<DataError>& errors, ReadContext& c) {
+    bool elsewhere = false;
+    for (auto& e : errors) {
+        if (e.file.empty()) {
+            c.Error(std::move(e.message));
+            continue;
+        }
+        elsewhere = elsewhere || e.file != c.file;
+        c.errors.push_back(std::move(e));
+    }
+    return elsewhere;
+}
+
 bool ReadContext::ReadRef(const Json& v, SceneObject*& out) {
     out = nullptr;
     if (v.is_null()) return true;

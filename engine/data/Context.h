@@ -32,21 +32,29 @@ struct DataError {
 void AppendPointerToken(std::string& pointer, std::string_view key);
 
 // Loads assets named by path relative to the data folder; implemented by the asset database.
+// A file that cannot be read for another reason than being missing (a path that leaves the data
+// folder, a pipe, a file past the size limit) adds an error; one whose file is empty belongs where
+// the path is named.
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
-    // The parsed file; null when it is missing (no error added) or malformed (errors added).
+    // The parsed file; null when it is missing (no error added) or bad (errors added).
     virtual const Json* LoadJson(const std::string& path, std::vector<DataError>& errors) = 0;
-    // False when the file is missing.
-    virtual bool LoadText(const std::string& path, std::string& out) = 0;
+    // False when the file is missing (no error added) or cannot be read (errors added).
+    virtual bool LoadText(const std::string& path, std::string& out,
+                          std::vector<DataError>& errors) = 0;
     // The compiled template; null after adding errors (a missing file is reported in the file).
+    // depth is the nesting level of the object that instantiates it: one limit holds for objects
+    // and templates across files.
     virtual std::shared_ptr<const TemplateAsset> LoadTemplate(const std::string& path,
-                                                              std::vector<DataError>& errors) = 0;
+                                                              std::vector<DataError>& errors,
+                                                              int depth = 0) = 0;
     // Compiles an inline template found inside file at pointer.
     virtual std::shared_ptr<const TemplateAsset> InlineTemplate(const Json& node,
                                                                 const std::string& file,
                                                                 const std::string& pointer,
-                                                                std::vector<DataError>& errors) = 0;
+                                                                std::vector<DataError>& errors,
+                                                                int depth = 0) = 0;
 };
 
 // State of one read of JSON values into fields.
@@ -56,6 +64,9 @@ public:
     std::string file;
     // Files: unknown keys are errors. JSON text of fields: unknown keys are ignored.
     bool strict = true;
+    // Files hold finite numbers only; the JSON text of fields also carries "Infinity", "-Infinity"
+    // and "NaN", so that every float value round-trips.
+    bool finiteOnly = true;
     // Resolves "ref" ids; null means only "@index:generation" handles are understood.
     std::function<SceneObject*(std::string_view id)> resolve;
     AssetSource* assets = nullptr;
@@ -92,6 +103,10 @@ private:
     };
     std::vector<Token> path_;
 };
+
+// Moves errors about another file into c and reports those about the naming itself at c's
+// current location; true when one concerned another file.
+bool TakeAssetErrors(std::vector<DataError>& errors, ReadContext& c);
 
 // State of one write of fields to JSON values.
 class WriteContext {

@@ -44,22 +44,25 @@ Json WriteFloat(double v, bool isFloat) {
 }
 
 bool ReadNumber(const Json& v, ReadContext& c, double& out) {
+    // A literal too large for a double does not parse; every number here is finite.
     if (v.is_number()) {
         out = v.get<double>();
         return true;
     }
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
-        if (s == "Infinity") {
-            out = std::numeric_limits<double>::infinity();
-            return true;
-        }
-        if (s == "-Infinity") {
-            out = -std::numeric_limits<double>::infinity();
-            return true;
-        }
-        if (s == "NaN") {
-            out = std::numeric_limits<double>::quiet_NaN();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const double special = s == "Infinity"    ? inf
+                               : s == "-Infinity" ? -inf
+                               : s == "NaN"       ? nan
+                                                  : 0;
+        if (special != 0) {  // NaN too
+            if (c.finiteOnly) {
+                c.Error("expected a finite number, got " + v.dump());
+                return false;
+            }
+            out = special;
             return true;
         }
     }

@@ -30,7 +30,8 @@ void ExpectedError(ReadContext& c, std::string_view what, const Json& v);
 
 // Floats are written with the fewest digits that read back to the same float.
 Json WriteFloat(double v, bool isFloat);
-// Numbers, or "Infinity", "-Infinity", "NaN"; false (after an error) otherwise.
+// A number, or "Infinity", "-Infinity" and "NaN" where c allows them (not in files); false
+// (after an error) otherwise.
 bool ReadNumber(const Json& v, ReadContext& c, double& out);
 // The same into a float; a finite number beyond the float range is an error, not an infinity.
 bool ReadFloat(const Json& v, ReadContext& c, float& out);

@@ -22,6 +22,22 @@ std::shared_ptr<const FileDoc> ParseDoc(std::string path, std::string text,
             "malformed JSON: " + (syntax == std::string::npos ? what : what.substr(syntax));
         errors.push_back(std::move(err));
         return nullptr;
+    } catch (const Json::out_of_range& e) {
+        // A number too large for a double ("number overflow parsing '1e999'"): the exception
+        // has no position, the literal it names is found in the text.
+        std::string what = e.what();
+        size_t open = what.find('\'');
+        size_t close = what.rfind('\'');
+        std::string literal = open != std::string::npos && close > open
+                                  ? what.substr(open + 1, close - open - 1)
+                                  : "";
+        DataError err{doc->path, "", 1, 1, "number " + literal + " is out of the double range"};
+        if (size_t at = literal.empty() ? std::string::npos : doc->text.find(literal);
+            at != std::string::npos)
+            LineColumn(doc->text, at, err.line, err.column);
+        if (literal.empty()) err.message = std::string("malformed JSON: ") + e.what();
+        errors.push_back(std::move(err));
+        return nullptr;
     } catch (const std::exception& e) {
         errors.push_back(
             DataError{doc->path, "", 1, 1, std::string("malformed JSON: ") + e.what()});

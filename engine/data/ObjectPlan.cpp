@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/data/FieldTraits.h"
@@ -10,26 +11,28 @@ namespace engine {
 
 namespace {
 
-constexpr int kMaxDepth = 200;
-
 class Compiler {
 public:
-    Compiler(const FileDoc& doc, AssetSource& assets, std::vector<DataError>& errors)
-        : doc_(doc), assets_(assets), errors_(errors) {}
+    Compiler(const FileDoc& doc, AssetSource& assets, std::vector<DataError>& errors, int base)
+        : doc_(doc), assets_(assets), errors_(errors), base_(base) {}
+
+    int height() const { return height_; }
 
     bool Object(const Json& node, const std::string& ptr, ObjectPlan& out, int depth,
                 size_t& count) {
         size_t before = errors_.size();
         out.pointer = ptr;
-        if (depth > kMaxDepth) {
-            Error(ptr, fmt::format("objects nest deeper than {} levels", kMaxDepth));
+        if (tooMany_) return false;
+        if (base_ + depth > kMaxNestingDepth) {
+            Error(ptr, fmt::format("objects nest deeper than {} levels", kMaxNestingDepth));
             return false;
         }
         if (!node.is_object()) {
             Error(ptr, fmt::format("expected an object description, got {}", JsonKindName(node)));
             return false;
         }
-        ++count;
+        height_ = std::max(height_, depth);
+        if (!Count(ptr, count, 1)) return false;
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& k = it.key();
             const Json& v = it.value();
@@ -77,12 +80,14 @@ public:
                     Object(v[i], p + "/" + std::to_string(i), out.children[i], depth + 1, count);
             } else if (k == "template") {
                 std::vector<DataError> errs;
+                // The template's root stands one level below this object.
+                const int level = base_ + depth + 1;
                 if (v.is_string()) {
-                    out.instanceOf = assets_.LoadTemplate(v.get<std::string>(), errs);
+                    out.instanceOf = assets_.LoadTemplate(v.get<std::string>(), errs, level);
                     if (!out.instanceOf && errs.empty())
                         Error(p, "missing file '" + v.get<std::string>() + "'");
                 } else if (v.is_object()) {
-                    out.instanceOf = assets_.InlineTemplate(v, doc_.path, p, errs);
+                    out.instanceOf = assets_.InlineTemplate(v, doc_.path, p, errs, level);
                 } else {
                     Error(p, fmt::format("expected a template path or object, got {}",
                                          JsonKindName(v)));
@@ -99,7 +104,10 @@ public:
                 if (elsewhere && v.is_string())
                     Error(p, "template '" + v.get<std::string>() + "' has errors");
                 // The instance is the template's root, counted once above.
-                if (out.instanceOf) count += out.instanceOf->objectCount - 1;
+                if (out.instanceOf) {
+                    height_ = std::max(height_, depth + 1 + out.instanceOf->height);
+                    if (!Count(p, count, out.instanceOf->objectCount - 1)) return false;
+                }
             } else if (k != "set") {
                 Error(p,
                       "unknown object key '" + k +
@@ -117,6 +125,16 @@ public:
     }
 
 private:
+    // Adds n objects to count; false (with one error) past the limit.
+    bool Count(const std::string& ptr, size_t& count, size_t n) {
+        count += n;
+        if (count <= kMaxObjects) return true;
+        Error(ptr, fmt::format("describes more than {} objects (nested templates included)",
+                               kMaxObjects));
+        tooMany_ = true;
+        return false;
+    }
+
     static std::string Child(const std::string& ptr, std::string_view key) {
         std::string out = ptr;
         AppendPointerToken(out, key);
@@ -228,17 +246,20 @@ private:
     AssetSource& assets_;
     std::vector<DataError>& errors_;
     std::set<std::string> ids_;
+    const int base_;
+    int height_ = 0;
+    bool tooMany_ = false;
 };
 
 }  // namespace
 
 bool CompileObject(const FileDoc& doc, const Json& node, const std::string& pointer,
                    AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors,
-                   size_t* objectCount) {
-    Compiler c(doc, assets, errors);
+                   PlanSize* size, int depth) {
+    Compiler c(doc, assets, errors, depth);
     size_t count = 0;
     bool ok = c.Object(node, pointer, out, 0, count);
-    if (objectCount != nullptr) *objectCount = count;
+    if (size != nullptr) *size = PlanSize{count, c.height()};
     return ok;
 }
 
@@ -250,7 +271,7 @@ std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> do
     scene->path = doc->path;
     scene->doc = doc;
     const Json& root = doc->root;
-    Compiler c(*doc, assets, errors);
+    Compiler c(*doc, assets, errors, 0);
     if (!root.is_object()) {
         c.Error("", fmt::format("expected a scene object {{\"objects\": [...]}}, got {}",
                                 JsonKindName(root)));

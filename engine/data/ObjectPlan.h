@@ -12,6 +12,12 @@
 
 namespace engine {
 
+// What one scene or template may describe, nested templates included: objects nest at most this
+// deep (a template instance counts one level more than the object it stands in), and a build
+// makes at most this many objects. Past either, a clear error instead of a blown stack or memory.
+constexpr int kMaxNestingDepth = 200;
+constexpr size_t kMaxObjects = 100000;
+
 struct ComponentPlan {
     const ComponentType* type = nullptr;
     const Json* values = nullptr;  // the component object of the file ("type" and "enabled" aside)
@@ -51,6 +57,7 @@ public:
     std::shared_ptr<const FileDoc> doc;
     ObjectPlan root;
     size_t objectCount = 0;  // objects one copy builds, nested templates included
+    int height = 0;          // nesting levels below the root, nested templates included
 };
 
 // A compiled scene file.
@@ -61,11 +68,18 @@ struct SceneAsset {
     size_t objectCount = 0;  // objects a load builds, nested templates included
 };
 
-// Compiles the object description at node (pointer within doc). Templates it names are loaded
-// through assets. Errors get the doc's positions. objectCount gets the objects one build makes.
+// What CompileObject measured of the description.
+struct PlanSize {
+    size_t objects = 0;  // objects one build makes
+    int height = 0;      // nesting levels below the root
+};
+
+// Compiles the object description at node (pointer within doc), whose root lies depth levels
+// deep in what is being built. Templates it names are loaded through assets. Errors get the doc's
+// positions.
 bool CompileObject(const FileDoc& doc, const Json& node, const std::string& pointer,
                    AssetSource& assets, ObjectPlan& out, std::vector<DataError>& errors,
-                   size_t* objectCount = nullptr);
+                   PlanSize* size = nullptr, int depth = 0);
 // {"objects": [...]}.
 std::shared_ptr<const SceneAsset> CompileScene(std::shared_ptr<const FileDoc> doc,
                                                AssetSource& assets, std::vector<DataError>& errors);

@@ -63,6 +63,7 @@ bool FromJson(std::string_view text, Component& c, std::vector<DataError>& error
     ReadContext ctx;
     ctx.file = "<json>";
     ctx.strict = false;
+    ctx.finiteOnly = false;
     if (Engine* e = Engine::CurrentOrNull()) ctx.assets = &e->GetService<AssetDatabase>();
     detail::ReadFields(t->fields, static_cast<Component*>(&c), j, ctx, t->name);
     errors.insert(errors.end(), ctx.errors.begin(), ctx.errors.end());

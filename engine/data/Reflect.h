@@ -15,7 +15,7 @@
 //   // Foo.cpp
 //   void Foo::Reflect(engine::Reflector<Foo>& r) {
 //       r.Base<Parent>();  // only when Parent is itself reflected: its fields come first
-//       r.Field("speed", &Foo::speed);
+//       r.Field("speed", &Foo::speed, engine::NonNegative);  // refused below zero
 //       r.Field("target", &Foo::target);
 //       r.Property("Speed", &Foo::Speed, &Foo::SetSpeed);  // a field with behaviour
 //       r.Method("Play", &Foo::Play);                       // no argument or one
@@ -73,7 +73,27 @@ struct GetterValue<V (C::*)()> {
     using type = std::remove_cvref_t<V>;
 };
 
+// True when v, or any of its components, is below zero.
+template <class V>
+bool AnyNegative(const V& v) {
+    if constexpr (std::is_arithmetic_v<V>) {
+        return v < V(0);
+    } else {
+        static_assert(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>,
+                      "NonNegative marks numbers and vectors only");
+        for (int i = 0; i < V::length(); ++i) {
+            if (v[i] < 0.0f) return true;
+        }
+        return false;
+    }
+}
+
 }  // namespace detail
+
+// Given after the member in Field, for sizes, counts, prices and capacities: a negative value in a
+// file is refused with the field's name and the field keeps its value.
+struct NonNegativeField {};
+inline constexpr NonNegativeField NonNegative{};
 
 // Fields and methods of T, whose objects are handed over as Owner* (Component for components,
 // the record itself for records).
@@ -84,18 +104,22 @@ public:
 
     template <class V>
     void Field(std::string_view name, V T::*member) {
-        FieldInfo f;
-        f.name = std::string(name);
-        f.write = [member](const void* o, const WriteContext& w) {
-            return FieldTraits<V>::Write(Self(o)->*member, w);
-        };
-        f.read = [member](void* o, const Json& j, ReadContext& c) {
-            FieldTraits<V>::Read(Self(o)->*member, j, c);
-        };
-        f.copy = [member](void* dst, const void* src, const Remapper& m) {
-            V& d = Self(dst)->*member;
-            d = Self(src)->*member;
-            FieldTraits<V>::Remap(d, m);
+        Add(MakeField(name, member));
+    }
+
+    template <class V>
+    void Field(std::string_view name, V T::*member, NonNegativeField) {
+        FieldInfo f = MakeField(name, member);
+        f.read = [member, field = f.name](void* o, const Json& j, ReadContext& c) {
+            V v = Self(o)->*member;
+            const size_t before = c.errors.size();
+            FieldTraits<V>::Read(v, j, c);
+            if (c.errors.size() != before) return;
+            if (detail::AnyNegative(v)) {
+                c.Error("'" + field + "' must not be negative, got " + j.dump());
+                return;
+            }
+            Self(o)->*member = std::move(v);
         };
         Add(std::move(f));
     }
@@ -127,6 +151,23 @@ protected:
     static T* Self(void* o) { return static_cast<T*>(static_cast<Owner*>(o)); }
     static const T* Self(const void* o) {
         return static_cast<const T*>(static_cast<const Owner*>(o));
+    }
+    template <class V>
+    static FieldInfo MakeField(std::string_view name, V T::*member) {
+        FieldInfo f;
+        f.name = std::string(name);
+        f.write = [member](const void* o, const WriteContext& w) {
+            return FieldTraits<V>::Write(Self(o)->*member, w);
+        };
+        f.read = [member](void* o, const Json& j, ReadContext& c) {
+            FieldTraits<V>::Read(Self(o)->*member, j, c);
+        };
+        f.copy = [member](void* dst, const void* src, const Remapper& m) {
+            V& d = Self(dst)->*member;
+            d = Self(src)->*member;
+            FieldTraits<V>::Remap(d, m);
+        };
+        return f;
     }
     void Add(FieldInfo f) {
         for (auto& existing : fields_) {

@@ -46,15 +46,7 @@ void FieldTraits<Template>::Read(Template& v, const Json& j, ReadContext& c) {
     } else {
         asset = c.assets->InlineTemplate(j, c.file, c.Pointer(), errors);
     }
-    bool elsewhere = false;
-    for (auto& e : errors) {
-        if (e.file.empty()) {
-            c.Error(std::move(e.message));
-            continue;
-        }
-        elsewhere = elsewhere || e.file != c.file;
-        c.errors.push_back(std::move(e));
-    }
+    const bool elsewhere = TakeAssetErrors(errors, c);
     if (elsewhere && j.is_string()) c.Error("template '" + j.get<std::string>() + "' has errors");
     if (asset) v = Template(asset);
 }

@@ -16,7 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 bool UnderTemplates(const std::string& rel) {
-    return rel.rfind("templates/", 0) == 0 || rel.find("/templates/") != std::string::npos;
+    for (const char* folder : {"templates/", "catalogues/"}) {
+        if (rel.rfind(folder, 0) == 0 || rel.find(std::string("/") + folder) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // Builds plans aside and throws them away before any creation call.
@@ -29,7 +33,7 @@ void DryBuild(Engine& e, AssetDatabase& db, const std::vector<const ObjectPlan*>
 
 }  // namespace
 
-ValidationReport ValidateDataFolder(const std::string& dir) {
+ValidationReport ValidateDataFolder(const std::string& dir, std::span<const FileCheck> checks) {
     ValidationReport report;
     Engine e({.consoleLog = false});
     AssetDatabase& db = e.GetService<AssetDatabase>();
@@ -43,7 +47,8 @@ ValidationReport ValidateDataFolder(const std::string& dir) {
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(dir, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        // Pipes and devices are listed too, so that reading them reports what they are.
+        if (it->is_directory(ec) || it->path().extension() != ".json") continue;
         files.push_back(fs::relative(it->path(), dir, ec).generic_string());
     }
     std::sort(files.begin(), files.end());
@@ -90,7 +95,11 @@ ValidationReport ValidateDataFolder(const std::string& dir) {
             continue;
         }
         bool sceneShaped = doc->root.is_object() && doc->root.contains("objects");
-        if (scenes.count(f) || sceneShaped) {
+        auto check = std::find_if(checks.begin(), checks.end(),
+                                  [&](const FileCheck& c) { return c.path == f; });
+        if (check != checks.end()) {
+            check->check(*doc, errors);
+        } else if (scenes.count(f) || sceneShaped) {
             ++report.scenes;
             auto scene = db.LoadScene(f, errors);
             if (!scene) continue;

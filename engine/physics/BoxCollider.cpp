@@ -12,7 +12,7 @@ ShapeDesc BoxCollider::Describe() const {
 
 void BoxCollider::Reflect(Reflector<BoxCollider>& r) {
     r.Base<Collider>();
-    r.Field("size", &BoxCollider::size);
+    r.Field("size", &BoxCollider::size, engine::NonNegative);
 }
 
 }  // namespace engine

@@ -14,8 +14,8 @@ ShapeDesc CapsuleCollider::Describe() const {
 
 void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
     r.Base<Collider>();
-    r.Field("radius", &CapsuleCollider::radius);
-    r.Field("height", &CapsuleCollider::height);
+    r.Field("radius", &CapsuleCollider::radius, engine::NonNegative);
+    r.Field("height", &CapsuleCollider::height, engine::NonNegative);
     r.Field("direction", &CapsuleCollider::direction);
 }
 

@@ -15,10 +15,10 @@ ShapeDesc MeshCollider::Describe() const {
 
 void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
     r.Base<Collider>();
-    r.Field("radius", &MeshCollider::radius);
-    r.Field("height", &MeshCollider::height);
-    r.Field("thickness", &MeshCollider::thickness);
-    r.Field("staves", &MeshCollider::staves);
+    r.Field("radius", &MeshCollider::radius, engine::NonNegative);
+    r.Field("height", &MeshCollider::height, engine::NonNegative);
+    r.Field("thickness", &MeshCollider::thickness, engine::NonNegative);
+    r.Field("staves", &MeshCollider::staves, engine::NonNegative);
 }
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -63,18 +64,37 @@ void PhysicsSettings::SetLayerName(int layer, std::string name) {
 
 std::optional<std::string> PhysicsSettings::LoadFromText(std::string_view text,
                                                          std::string_view source) {
-    using nlohmann::json;
-    auto fail = [&](const std::string& where, const std::string& what) {
-        return std::optional<std::string>(fmt::format("{}: {}: {}", source, where, what));
+    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    std::optional<Problem> problem =
+        doc.is_discarded() ? Problem{"/", "not valid JSON"} : Read(doc);
+    if (!problem) return std::nullopt;
+    return fmt::format("{}: {}: {}", source, problem->pointer, problem->message);
+}
+
+bool PhysicsSettings::Load(const FileDoc& doc, std::vector<DataError>& errors) {
+    std::optional<Problem> problem = Read(doc.root);
+    if (!problem) return true;
+    const size_t at = errors.size();
+    errors.push_back(DataError{doc.path, problem->pointer == "/" ? "" : problem->pointer, 0, 0,
+                               problem->message});
+    engine::Locate(doc, errors, at);
+    return false;
+}
+
+std::optional<PhysicsSettings::Problem> PhysicsSettings::Read(const Json& doc) {
+    using json = Json;
+    auto fail = [](std::string where, std::string what) {
+        return std::optional<Problem>(Problem{std::move(where), std::move(what)});
     };
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return fail("/", "not valid JSON");
     if (!doc.is_object()) return fail("/", "expected an object");
 
     PhysicsSettings next;
     if (auto it = doc.find("gravity"); it != doc.end()) {
-        if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
-            !(*it)[2].is_number())
+        const auto finite = [](const json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (!it->is_array() || it->size() != 3 || !finite((*it)[0]) || !finite((*it)[1]) ||
+            !finite((*it)[2]))
             return fail("/gravity", "expected an array of 3 numbers");
         next.gravity = Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
     }

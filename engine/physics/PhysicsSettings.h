@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/data/JsonText.h"
 
 namespace engine {
 
@@ -41,8 +43,18 @@ public:
     // and leaves the settings unchanged.
     std::optional<std::string> LoadFromText(std::string_view json, std::string_view source);
     std::optional<std::string> LoadFromFile(const std::string& path);
+    // Replaces these settings with the parsed file's; false, with the problem placed at the
+    // file's line and column in errors, leaving the settings unchanged.
+    bool Load(const FileDoc& doc, std::vector<DataError>& errors);
 
 private:
+    struct Problem {
+        std::string pointer;
+        std::string message;
+    };
+    // Reads root into these settings; the first problem found, leaving them unchanged.
+    std::optional<Problem> Read(const Json& root);
+
     std::array<uint32_t, kLayerCount> masks_;
     std::array<std::string, kLayerCount> names_;
 };

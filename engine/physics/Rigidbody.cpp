@@ -7,7 +7,7 @@
 namespace engine {
 
 void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
-    r.Field("mass", &Rigidbody::mass);
+    r.Field("mass", &Rigidbody::mass, engine::NonNegative);
     r.Field("drag", &Rigidbody::drag);
     r.Field("angularDrag", &Rigidbody::angularDrag);
     r.Field("useGravity", &Rigidbody::useGravity);

@@ -12,7 +12,7 @@ ShapeDesc SphereCollider::Describe() const {
 
 void SphereCollider::Reflect(Reflector<SphereCollider>& r) {
     r.Base<Collider>();
-    r.Field("radius", &SphereCollider::radius);
+    r.Field("radius", &SphereCollider::radius, engine::NonNegative);
 }
 
 }  // namespace engine

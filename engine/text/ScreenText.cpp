@@ -7,7 +7,7 @@ namespace engine {
 void ScreenText::Reflect(Reflector<ScreenText>& r) {
     r.Base<Graphic>();
     r.Field("text", &ScreenText::text);
-    r.Field("fontSize", &ScreenText::fontSize);
+    r.Field("fontSize", &ScreenText::fontSize, engine::NonNegative);
     r.Field("alignment", &ScreenText::alignment);
     r.Method("SetText", &ScreenText::SetText);
 }

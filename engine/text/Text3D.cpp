@@ -7,7 +7,7 @@ namespace engine {
 void Text3D::Reflect(Reflector<Text3D>& r) {
     r.Field("text", &Text3D::text);
     r.Field("color", &Text3D::color);
-    r.Field("fontSize", &Text3D::fontSize);
+    r.Field("fontSize", &Text3D::fontSize, engine::NonNegative);
     r.Field("alignment", &Text3D::alignment);
     r.Method("SetText", &Text3D::SetText);
 }

@@ -7,7 +7,7 @@ namespace engine {
 void Label::Reflect(Reflector<Label>& r) {
     r.Base<Graphic>();
     r.Field("text", &Label::text);
-    r.Field("fontSize", &Label::fontSize);
+    r.Field("fontSize", &Label::fontSize, engine::NonNegative);
     r.Field("alignment", &Label::alignment);
     r.Method("SetText", &Label::SetText);
 }

@@ -20,8 +20,8 @@ struct FanusData {
         r.Field("Name", &FanusData::Name);
         r.Field("Template", &FanusData::Template);
         r.Field("ActivationLevel", &FanusData::ActivationLevel);
-        r.Field("ValueCapacity", &FanusData::ValueCapacity);
-        r.Field("NumberOfMoneyCapacity", &FanusData::NumberOfMoneyCapacity);
+        r.Field("ValueCapacity", &FanusData::ValueCapacity, engine::NonNegative);
+        r.Field("NumberOfMoneyCapacity", &FanusData::NumberOfMoneyCapacity, engine::NonNegative);
     }
 };
 

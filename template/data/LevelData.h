@@ -16,7 +16,7 @@ struct LevelData {
 
     static void Reflect(engine::RecordReflector<LevelData>& r) {
         r.Field("levelName", &LevelData::levelName);
-        r.Field("price", &LevelData::price);
+        r.Field("price", &LevelData::price, engine::NonNegative);
         r.Field("levelTemplate", &LevelData::levelTemplate);
         r.Field("hasTutorial", &LevelData::hasTutorial);
     }

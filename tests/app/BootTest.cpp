@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
@@ -24,14 +29,28 @@ struct BootTest : ::testing::Test {
     }
 };
 
-TEST_F(BootTest, ABadPhysicsFileIsReportedAndTheDefaultsKept) {
-    ASSERT_TRUE(Run(FANUS_SOURCE_DIR "/tests/app/fixtures/bad_physics")) << error;
-    EXPECT_NE(e.Find("Marker"), nullptr);
-    EXPECT_FLOAT_EQ(e.GetService<engine::PhysicsWorld>().settings().gravity.y, -9.81f);
-    ASSERT_EQ(log.Count(engine::LogLevel::Error), 1);
-    const std::string& line = log.entries().back().text;
-    EXPECT_NE(line.find("physics.json"), std::string::npos) << line;
-    EXPECT_NE(line.find("; the default physics settings are used"), std::string::npos) << line;
+// A bad physics file stops the game with its reason, placed in the file, before the save is opened
+// or anything is built.
+TEST_F(BootTest, ABadPhysicsFileStopsTheGameWithItsReason) {
+    EXPECT_FALSE(Run(FANUS_SOURCE_DIR "/tests/app/fixtures/bad_physics"));
+    EXPECT_EQ(error,
+              "cannot use the physics settings\n  physics.json:2:1: malformed JSON: syntax error "
+              "while parsing object key - unexpected end of input; expected string literal");
+    EXPECT_TRUE(e.RootObjects().empty());
+    EXPECT_FALSE(std::filesystem::exists(save.path()));
+
+    const std::string dir = ::testing::TempDir() + "fanus-physics-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"layers": {"Coin": 40}})", "physics.json:1:21: expected a layer number 0..31"},
+        {R"({"gravity": [0, -1e39, 0]})", "physics.json:1:13: expected an array of 3 numbers"},
+        {R"({"ignore": [["Coin", 0]]})", "physics.json:1:14: unknown layer \"Coin\""}};
+    for (const auto& [text, problem] : cases) {
+        std::ofstream(dir + "/physics.json") << text;
+        EXPECT_FALSE(Run(dir));
+        EXPECT_EQ(error, std::string("cannot use the physics settings\n  ") + problem);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(BootTest, WhatKeepsTheGameFromStartingIsSaid) {

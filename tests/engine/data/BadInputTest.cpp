@@ -1,3 +1,10 @@
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "DataFixture.h"
 #include "engine/data/Instantiate.h"
 
@@ -8,8 +15,14 @@ int gCreated = 0;
 class Counted : public engine::Component {
 public:
     int value = 0;
+    float size = 1;
+    engine::Vec3 extent{1.0f};
     void OnCreate() override { ++gCreated; }
-    static void Reflect(engine::Reflector<Counted>& r) { r.Field("value", &Counted::value); }
+    static void Reflect(engine::Reflector<Counted>& r) {
+        r.Field("value", &Counted::value);
+        r.Field("size", &Counted::size, engine::NonNegative);
+        r.Field("extent", &Counted::extent, engine::NonNegative);
+    }
 };
 ENGINE_REFLECT(Counted)
 
@@ -80,6 +93,24 @@ TEST_F(BadInputTest, EveryProblemIsPlacedAndTheLoadLeavesNothing) {
         {"override of a missing child",
          R"({"template": "templates/ok.json", "set": {"Arm/Counted": {}}})",
          {"scenes/s.json:2:60: the template has no child 'Arm'"}},
+        {"float past its range",
+         R"({"components": [{"type": "Counted", "size": 1e39}]})",
+         {"scenes/s.json:2:47: number 1e+39 is out of range"}},
+        {"number past the double range",
+         R"({"transform": {"position": [0, 1e999, 0]}})",
+         {"scenes/s.json:2:34: number 1e999 is out of the double range"}},
+        {"not a number",
+         R"({"components": [{"type": "Counted", "extent": [1, "NaN", 1]}]})",
+         {"scenes/s.json:2:53: expected a finite number, got \"NaN\""}},
+        {"infinity",
+         R"({"transform": {"scale": [1, "-Infinity", 1]}})",
+         {"scenes/s.json:2:31: expected a finite number, got \"-Infinity\""}},
+        {"negative size",
+         R"({"components": [{"type": "Counted", "size": -0.5}]})",
+         {"scenes/s.json:2:47: 'size' must not be negative, got -0.5"}},
+        {"negative component of a size",
+         R"({"components": [{"type": "Counted", "extent": [1, -2, 3]}]})",
+         {"scenes/s.json:2:49: 'extent' must not be negative, got [1,-2,3]"}},
         {"bad listener",
          R"({"components": [{"type": "Relay", "onInt": [{"target": {"ref": "first"},
            "component": "Target", "method": "Jump"}]}]})",
@@ -127,6 +158,83 @@ TEST_F(BadInputTest, ABrokenTemplateCopyLogsAndLeavesNothing) {
                   2, "templates/bad.json:1:80: dangling reference: no object with id 'x'")));
     EXPECT_FALSE(engine::Template::Load("templates/nothing.json"));
     EXPECT_EQ(Errors().back(), "templates/nothing.json: missing file 'templates/nothing.json'");
+}
+
+std::string Link(int i) {
+    return fmt::format("templates/link{:04}.json", i);
+}
+
+// A chain of files, each instantiating the next below a child, counts its levels across files: it
+// stops with an error at the limit instead of running the stack out, in time linear in its links.
+TEST_F(BadInputTest, NestingHasOneDepthLimitAcrossFiles) {
+    constexpr int kLinks = 3000;
+    for (int i = 0; i < kLinks; ++i) {
+        File(Link(i), i + 1 == kLinks ? std::string(R"({"name": "End"})")
+                                      : R"({"name": "L", "children": [{"template": ")" +
+                                            Link(i + 1) + R"("}]})");
+    }
+    std::vector<engine::DataError> errors;
+    EXPECT_FALSE(db().LoadTemplate(Link(0), errors));
+    // Link k stands 2k levels deep: its child one more, the child's template one more again.
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].ToString(), Link(100) + ":1:28: objects nest deeper than 200 levels");
+    EXPECT_EQ(errors.back().ToString(), Link(0) + ":1:41: template '" + Link(1) + "' has errors");
+
+    // The last 99 links nest 198 levels: they load, and once loaded they are still refused
+    // where they would stand too deep.
+    File("templates/deep.json", R"({"name": "D", "children": [{"children": [{"children": [
+      {"template": ")" + Link(kLinks - 100) +
+                                    R"("}]}]}]})");
+    errors.clear();
+    auto tail = db().LoadTemplate(Link(kLinks - 100), errors);
+    ASSERT_TRUE(tail) << (errors.empty() ? "" : errors[0].ToString());
+    EXPECT_EQ(tail->height, 198);
+    EXPECT_FALSE(db().LoadTemplate("templates/deep.json", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToString(),
+              "templates/deep.json:2:20: objects nest deeper than 200 levels (through the "
+              "templates they instantiate)");
+}
+
+// Nine files of ten children each describe 10^8 objects: refused where the count passes the cap.
+TEST_F(BadInputTest, TheObjectsOneFileDescribesAreCapped) {
+    for (int k = 1; k <= 9; ++k) {
+        std::string children;
+        for (int c = 0; c < 10 && k < 9; ++c)
+            children +=
+                fmt::format(R"({}{{"template": "templates/b{}.json"}})", c ? ", " : "", k + 1);
+        File(fmt::format("templates/b{}.json", k),
+             fmt::format(R"({{"name": "B", "children": [{}]}})", children));
+    }
+    std::vector<engine::DataError> errors;
+    EXPECT_FALSE(db().LoadTemplate("templates/b1.json", errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].ToString(),
+              "templates/b4.json:1:343: describes more than 100000 objects (nested templates "
+              "included)");
+    errors.clear();
+    auto b5 = db().LoadTemplate("templates/b5.json", errors);
+    ASSERT_TRUE(b5);
+    EXPECT_EQ(b5->objectCount, 11111u);
+}
+
+// A pipe where a file should be is refused at once, not waited on.
+TEST_F(BadInputTest, OnlyRegularFilesAreRead) {
+    const std::string dir = ::testing::TempDir() + "fanus-pipe-" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/templates");
+    ASSERT_EQ(mkfifo((dir + "/templates/pipe.json").c_str(), 0600), 0);
+    std::ofstream(dir + "/templates/host.json")
+        << R"({"name": "H", "children": [{"template": "templates/pipe.json"}]})";
+    db().SetRoot(dir);
+    std::vector<engine::DataError> errors;
+    EXPECT_FALSE(db().LoadTemplate("templates/host.json", errors));
+    std::vector<std::string> got;
+    for (const auto& x : errors) got.push_back(x.ToString());
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "templates/pipe.json: not a regular file",
+                       "templates/host.json:1:41: template 'templates/pipe.json' has errors"}));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -93,17 +93,34 @@ TEST_F(SceneTest, AMissingOrEmptyBuildListIsReported) {
 
 }  // namespace
 
-// Files come from the data folder only; a name may still hold dots.
+// Files come from the data folder only; a name may still hold dots. A path that leaves the folder
+// is said to, where it is named, rather than reported as a missing file.
 TEST(AssetPaths, StayInsideTheDataFolder) {
     engine::Engine e({.consoleLog = false});
     auto& db = e.GetService<engine::AssetDatabase>();
     db.SetRoot(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/scenes");
     std::string text;
-    EXPECT_TRUE(db.LoadText("start.json", text));
-    for (const char* path : {"../templates/coin.json", "..", "a/../start.json",
-                             FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/tuning.json", ""})
-        EXPECT_FALSE(db.LoadText(path, text)) << path;
+    std::vector<engine::DataError> errors;
+    EXPECT_TRUE(db.LoadText("start.json", text, errors));
+    EXPECT_FALSE(db.LoadText("missing.json", text, errors));
+    EXPECT_TRUE(errors.empty());
+    const std::string absolute = FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/tuning.json";
+    for (const std::string& path : {std::string("../templates/coin.json"), std::string(".."),
+                                    std::string("a/../start.json"), absolute, std::string()}) {
+        errors.clear();
+        EXPECT_FALSE(db.LoadText(path, text, errors)) << path;
+        ASSERT_EQ(errors.size(), 1u) << path;
+        EXPECT_EQ(errors[0].ToString(), ": the path '" + path + "' leaves the data folder");
+    }
     db.SetRoot(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean");
-    EXPECT_TRUE(db.LoadText("templates/coin..gold.json", text));
+    EXPECT_TRUE(db.LoadText("templates/coin..gold.json", text, errors));
     EXPECT_TRUE(engine::Template::Load("templates/coin..gold.json"));
+
+    db.AddFile("templates/escape.json", R"({"name": "E",
+  "children": [{"template": "../../secret.json"}]})");
+    errors.clear();
+    EXPECT_FALSE(db.LoadTemplate("templates/escape.json", errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToString(),
+              "templates/escape.json:2:29: the path '../../secret.json' leaves the data folder");
 }
