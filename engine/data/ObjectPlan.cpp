@@ -99,7 +99,10 @@ public:
                         continue;
                     }
                     elsewhere = elsewhere || e.file != doc_.path;
-                    errors_.push_back(std::move(e));
+                    // Once each: a broken template named from many places, through many files,
+                    // would otherwise multiply its errors with every level.
+                    if (taken_.insert(e.file + '\n' + e.pointer + '\n' + e.message).second)
+                        errors_.push_back(std::move(e));
                 }
                 if (elsewhere && v.is_string())
                     Error(p, "template '" + v.get<std::string>() + "' has errors");
@@ -246,6 +249,7 @@ private:
     AssetSource& assets_;
     std::vector<DataError>& errors_;
     std::set<std::string> ids_;
+    std::set<std::string> taken_;  // errors of other files already added
     const int base_;
     int height_ = 0;
     bool tooMany_ = false;

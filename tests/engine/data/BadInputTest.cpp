@@ -218,6 +218,21 @@ TEST_F(BadInputTest, TheObjectsOneFileDescribesAreCapped) {
     EXPECT_EQ(b5->objectCount, 11111u);
 }
 
+// A broken file named four times by each of eleven files above it is reported once, not 4^11
+// times (found by the data folder fuzzer: the copies exhausted memory).
+TEST_F(BadInputTest, ABrokenTemplateNamedFromManyPlacesIsReportedOnce) {
+    for (int k = 0; k < 11; ++k) {
+        const std::string next = fmt::format(R"({{"template": "templates/f{}.json"}})", k + 1);
+        File(fmt::format("templates/f{}.json", k),
+             fmt::format(R"({{"name": "F", "children": [{0}, {0}, {0}, {0}]}})", next));
+    }
+    File("templates/f11.json", "{");
+    std::vector<engine::DataError> errors;
+    EXPECT_FALSE(db().LoadTemplate("templates/f0.json", errors));
+    // The leaf's error once, and each file's four namings of the next.
+    EXPECT_EQ(errors.size(), 1u + 11 * 4);
+}
+
 // A pipe where a file should be is refused at once, not waited on.
 TEST_F(BadInputTest, OnlyRegularFilesAreRead) {
     const std::string dir = ::testing::TempDir() + "fanus-pipe-" + std::to_string(getpid());
