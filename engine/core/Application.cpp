@@ -62,6 +62,9 @@ bool Application::isDevelopmentBuild() {
 void Application::SetDevelopmentBuild(bool d) {
     A().isDevelopmentBuild = d;
 }
+bool Application::isDebugBuild() {
+    return A().isDebugBuild;
+}
 void Application::Quit() {
     A().quitRequested = true;
 }

@@ -12,6 +12,12 @@ enum class ScreenOrientation {
     AutoRotation
 };
 
+#ifdef NDEBUG
+inline constexpr bool kDebugBuild = false;
+#else
+inline constexpr bool kDebugBuild = true;
+#endif
+
 struct ApplicationState {
     std::string version;  // the project's version
     int targetFrameRate = -1;
@@ -22,6 +28,8 @@ struct ApplicationState {
     std::string platform = "Linux";
     bool isEditor = false;
     bool isDevelopmentBuild = false;
+    // Builds without NDEBUG are debug builds; tests may set either.
+    bool isDebugBuild = kDebugBuild;
     bool quitRequested = false;
 };
 
@@ -42,6 +50,8 @@ public:
     static void SetEditor(bool editor);
     static bool isDevelopmentBuild();
     static void SetDevelopmentBuild(bool dev);
+    // True in builds made without NDEBUG (unless changed for a test).
+    static bool isDebugBuild();
     static void Quit();
     static bool quitRequested();
 };

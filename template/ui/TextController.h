@@ -4,6 +4,7 @@
 #include "engine/data/Reflect.h"
 
 #include "engine/core/Engine.h"
+#include "template/helper/TextTarget.h"
 
 namespace engine {
 class Label;
@@ -13,7 +14,7 @@ class ScreenText;
 
 namespace TamselTemplate::UI {
 
-class TextController : public engine::Component {
+class TextController : public engine::Component, public Helper::TextTarget {
 public:
     static void Reflect(engine::Reflector<TextController>& r);
     std::string prefix;
@@ -21,7 +22,7 @@ public:
 
     void OnCreate() override;
     // The first present of label, 3D text, screen text receives the text.
-    virtual void UpdateText(const std::string& text);
+    void UpdateText(const std::string& text) override;
 
 protected:
     engine::Ref<engine::Label> label_;

@@ -3,8 +3,56 @@
 #include <SDL.h>
 
 #include "engine/core/Engine.h"
+#include "engine/input/KeyInput.h"
 
 namespace engine {
+
+namespace {
+
+KeyCode ToKeyCode(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return KeyCode::None;
+    }
+}
+
+}  // namespace
 
 SdlInput::SdlInput(Engine& e, SDL_Window* window) : engine_(e), window_(window) {}
 
@@ -44,7 +92,11 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             mouseDown_ = true;
             return Mouse(TouchEvent::Kind::Down, ev.button.x, ev.button.y);
         case SDL_MOUSEMOTION:
-            if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
+            if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
+            // The pointer is followed with or without a button, for the developer tools.
+            engine_.GetService<KeyInput>().SetMousePosition(
+                ToPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            if (!mouseDown_) return false;
             return Mouse(TouchEvent::Kind::Move, ev.motion.x, ev.motion.y);
         case SDL_MOUSEBUTTONUP:
             if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
@@ -86,8 +138,14 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             mouseDown_ = false;
             pending_.push_back({TouchEvent::Kind::Up, mouseIndex_, lastMouse_});
             return true;
+        case SDL_KEYUP:
+            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None)
+                engine_.GetService<KeyInput>().Release(key);
+            return false;
         case SDL_KEYDOWN:
             if (ev.key.repeat != 0) return false;
+            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None)
+                engine_.GetService<KeyInput>().Press(key);
             if (ev.key.keysym.sym == SDLK_ESCAPE) {
                 SetPaused(!paused_);
                 return true;

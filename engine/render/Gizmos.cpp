@@ -1,0 +1,42 @@
+#include "engine/render/Gizmos.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+namespace {
+GizmoWorld& World() {
+    return Engine::Current().GetService<GizmoWorld>();
+}
+}  // namespace
+
+void GizmoWorld::Collect() {
+    shapes_.clear();
+    // Authoring only: a walk over every component is cheap enough here.
+    for (Component* c : engine().FindObjectsOfType<Component>()) {
+        auto* d = dynamic_cast<GizmoDrawer*>(c);
+        if (d == nullptr || !c->enabled()) continue;
+        color = Color::White();
+        engine().SafeCall(c, "OnDrawGizmos", [&] { d->OnDrawGizmos(); });
+    }
+    color = Color::White();
+}
+
+void GizmoWorld::Add(GizmoShape::Kind kind, const Vec3& center, float radius) {
+    shapes_.push_back({kind, center, radius, color});
+}
+
+Color Gizmos::color() {
+    return World().color;
+}
+void Gizmos::SetColor(const Color& c) {
+    World().color = c;
+}
+void Gizmos::DrawSphere(const Vec3& center, float radius) {
+    World().Add(GizmoShape::Kind::Sphere, center, radius);
+}
+void Gizmos::DrawWireSphere(const Vec3& center, float radius) {
+    World().Add(GizmoShape::Kind::WireSphere, center, radius);
+}
+
+}  // namespace engine
