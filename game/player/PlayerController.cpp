@@ -3,8 +3,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
+#include "game/flow/ActiveLevel.h"
+#include "game/track/DoorScript.h"
+#include "game/track/FrontStackController.h"
+#include "game/track/WorkTableObject.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/SimpleRunnerController.h"
 #include "template/managers/GameManager.h"
@@ -17,9 +22,14 @@ SimpleRunnerController* PlayerController::runner() const {
     return _simpleRunnerController.Get();
 }
 
+FrontStackController* PlayerController::frontStack() const {
+    return _frontStackController.Get();
+}
+
 void PlayerController::Start() {
     audioSource = GetComponent<engine::AudioSource>();
     _simpleRunnerController = GetComponent<SimpleRunnerController>();
+    _frontStackController = GetComponent<FrontStackController>();
     _gameManager = GameManager::Request();
     engine::TouchInput::OnFingerUpdate().Subscribe(this, &PlayerController::HandleInput);
     _gameController = GameController::Request();
@@ -43,11 +53,34 @@ void PlayerController::ResetPlayer() {
     canFanusUpgrade = true;
     isInEndGame = false;
     transform().SetPosition({0, 0, 0});
+    if (_frontStackController) _frontStackController->LevelChangeClear();
     StopParticleSystem();
     if (_simpleRunnerController) _simpleRunnerController->ResetMoveSpeed();
     if (moneyFieldObject) moneyFieldObject->SetActive(true);
     currentFanusLevel = 0;
     if (currentlyHeldObject) engine().Destroy(*currentlyHeldObject);
+}
+
+void PlayerController::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& obj = other.sceneObject();
+    if (obj.CompareTag("WorkTable")) {
+        WorkTableObject* table = obj.GetComponentInParent<WorkTableObject>();
+        if (table == nullptr || !table->isPickable) return;
+        engine::Vec3 p = table->transform().position();
+        p.y = transform().position().y;
+        table->transform().SetPosition(p);
+        if (_frontStackController) _frontStackController->CollisionHappened(*table);
+    } else if (obj.CompareTag("Door")) {
+        DoorScript* door = obj.GetComponent<DoorScript>();
+        if (door == nullptr) return;
+        if (WorkTableObject* table = door->table.Get()) {
+            table->transform().SetParent(ActiveLevelRoot(), true);
+            if (_frontStackController) _frontStackController->CollisionHappened(*table);
+        } else {
+            engine::Log::Error("The door '" + obj.name + "' has no work table to hand over");
+        }
+        door->ScaleDownAndGetDestroyed();
+    }
 }
 
 void PlayerController::StopParticleSystem() {

@@ -25,6 +25,8 @@ namespace TamselTemplate::Managers {
 class GameManager;
 }
 
+class FrontStackController;
+
 class PlayerController : public TamselTemplate::Helper::Singleton<PlayerController>,
                          public TamselTemplate::Controllers::PlayerCharacter {
 public:
@@ -48,6 +50,7 @@ public:
     engine::Ref<engine::ParticleEffect> levelEndContinuousParticle;
 
     TamselTemplate::Controllers::SimpleRunnerController* runner() const;
+    FrontStackController* frontStack() const;
 
     bool IsInEndGame() const override { return isInEndGame; }
 
@@ -61,11 +64,13 @@ public:
     void StopParticleSystem();
 
     void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
 
 private:
     void ClampToSide(bool isRight, float edge, float moveTime);
 
     engine::Ref<TamselTemplate::Controllers::SimpleRunnerController> _simpleRunnerController;
+    engine::Ref<FrontStackController> _frontStackController;
     engine::Ref<TamselTemplate::Managers::GameManager> _gameManager;
     engine::Ref<TamselTemplate::Controllers::GameController> _gameController;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// A gate on the track with a work table inside: it sets the table's operation and number (or makes
+// it an upgrade or downgrade table) and, when passed, hands the table to the front stack and
+// shrinks away, together with the other door of its pair.
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "game/track/WorkTableObject.h"
+
+namespace engine {
+class MeshRenderer;
+class Text3D;
+}  // namespace engine
+
+class DoorScript : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<DoorScript>& r);
+
+    // The table handed to the front stack on passing; one of the door's descendants.
+    engine::Ref<WorkTableObject> table;
+    engine::Ref<engine::Text3D> doorText;
+    engine::Ref<engine::Text3D> upgradeText;
+    engine::Material upgradeMaterial;
+    engine::Ref<engine::MeshRenderer> doorMesh;
+    int tableNumber = 0;
+    WorkTableObject::mathSystem _mathSystem = WorkTableObject::mathSystem::Additive;
+    bool isUpgrade = false;
+    bool isDowngrade = false;
+
+    // Configures the inner table and the door's look.
+    void SetTableValue();
+    // Removes this door, or both doors of its pair, colliders first.
+    void ScaleDownAndGetDestroyed();
+    void ScaleDownAndDestroy();
+
+    void Start() override;
+};

@@ -1,0 +1,235 @@
+#include "game/track/WorkTableObject.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+#include "engine/data/Instantiate.h"
+#include "engine/data/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/text/Text3D.h"
+#include "engine/tween/Tween.h"
+#include "game/flow/ActiveLevel.h"
+#include "game/player/PlayerController.h"
+#include "game/track/DoorScript.h"
+#include "game/track/FrontStackController.h"
+#include "template/controllers/SimpleRunnerController.h"
+
+void WorkTableObject::Start() {
+    _playerController = PlayerController::Request();
+}
+
+FrontStackController* WorkTableObject::Stack() const {
+    if (PlayerController* player = _playerController.Get()) return player->frontStack();
+    return nullptr;
+}
+
+std::string WorkTableObject::LabelText() const {
+    if (isUpgrade) return "Upgrade";
+    if (isDownGrade) return "Downgrade";
+    const char* prefix = mathOperation == mathSystem::Additive   ? "+"
+                         : mathOperation == mathSystem::Multiply ? "x"
+                                                                 : "-";
+    return fmt::format("{}{}", prefix, mathNumber);
+}
+
+void WorkTableObject::StartFunctions() {
+    if ((isUpgrade || isDownGrade) && UpgradePaths.size() >= 2 && UpgradePaths[0] &&
+        UpgradePaths[1]) {
+        auto holder = [](engine::SceneObject& model) -> engine::SceneObject& {
+            engine::Transform* parent = model.transform().parent();
+            return parent ? parent->sceneObject() : model;
+        };
+        holder(*UpgradePaths[0]).SetActive(false);
+        holder(*UpgradePaths[1]).SetActive(true);
+        jumpObject = UpgradePaths[1];
+    }
+    UpdateTexts();
+}
+
+void WorkTableObject::UpdateTexts() {
+    const std::string text = LabelText();
+    // A door's labels and its table's all show the table's text.
+    DoorScript* door = GetComponentInParent<DoorScript>();
+    engine::SceneObject& scope = door ? door->sceneObject() : sceneObject();
+    for (engine::Text3D* label : scope.GetComponentsInChildren<engine::Text3D>())
+        label->text = text;
+}
+
+void WorkTableObject::OnValidate() {
+    if (updateMoneyText) UpdateTexts();
+}
+
+void WorkTableObject::IncreaseTableNumber() {
+    mathNumber += mathOperation == mathSystem::Substract ? -1 : 1;
+    UpdateTexts();
+}
+
+void WorkTableObject::SetFollowRules(engine::Transform* follow, float distance, float lerp) {
+    followTransform = follow;
+    followDistance = distance;
+    lerpSpeed = lerp;
+    isPickable = false;
+    isPicked = true;
+}
+
+WorkTableObject* WorkTableObject::ReturnNextTable() const {
+    engine::Transform* follow = followTransform.Get();
+    return follow ? follow->sceneObject().GetComponent<WorkTableObject>() : nullptr;
+}
+
+// The factor is applied once per frame, not scaled by the frame time; height changes come only
+// from pad jumps and joins.
+void WorkTableObject::Update() {
+    if (!isPicked) return;
+    engine::Transform* follow = followTransform.Get();
+    if (follow == nullptr) return;
+    const engine::Vec3 target = follow->position() + engine::Vec3(0, 0, followDistance);
+    const float t = engine::math::Clamp01(lerpSpeed);
+    engine::Vec3 p = transform().position();
+    p.x = engine::math::Clamp(p.x + (target.x - p.x) * t, minMoveRange, maxMoveRange);
+    p.z = p.z + (target.z - p.z) * t;
+    transform().SetPosition(p);
+}
+
+void WorkTableObject::TriggerJumpAnimation() {
+    if (isPunching || !jumpObject) return;
+    isPunching = true;
+    engine::tween::PunchPosition(jumpObject->transform(), {0, -yMoveAmount, 0}, jumpDuration, 10,
+                                 1.0f)
+        .OnComplete([this] { isPunching = false; });
+}
+
+void WorkTableObject::Join(WorkTableObject& joining) {
+    engine::Vec3 p = joining.transform().position();
+    p.y = transform().position().y;
+    joining.transform().SetPosition(p);
+    if (FrontStackController* stack = Stack()) stack->CollisionHappened(joining);
+}
+
+void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
+    if (!isPicked) return;
+    engine::SceneObject& obj = other.sceneObject();
+    if (obj.CompareTag("WorkTable")) {
+        WorkTableObject* table = obj.GetComponentInParent<WorkTableObject>();
+        if (table != nullptr && table->isPickable) {
+            Join(*table);
+            return;
+        }
+    }
+    if (obj.CompareTag("Door")) {
+        DoorScript* door = obj.GetComponent<DoorScript>();
+        if (door == nullptr) return;
+        WorkTableObject* joining = door->table.Get();
+        if (joining == nullptr) {
+            engine::Log::Error("The door '" + obj.name + "' has no work table to hand over");
+            door->ScaleDownAndGetDestroyed();
+            return;
+        }
+        joining->transform().SetParent(ActiveLevelRoot(), true);
+        door->ScaleDownAndGetDestroyed();
+        Join(*joining);
+        return;
+    }
+    if (obj.CompareTag("Obstacle") && !isPLayerConstantTable) {
+        if (FrontStackController* stack = Stack()) stack->ObstacleCollisionHappened(*this);
+        if (deathPartcile) {
+            engine::SceneObject* effect = engine::Instantiate(
+                deathPartcile, transform().position(), engine::math::Identity(), ActiveLevelRoot());
+            if (effect != nullptr) {
+                if (auto* particles = effect->GetComponentInChildren<engine::ParticleEffect>())
+                    particles->Play();
+            }
+        }
+        return;
+    }
+}
+
+void WorkTableObject::JumpPadPosFix(float startY, float change, bool isUP) {
+    engine::Vec3 p = transform().position();
+    p.y = isUP ? startY + change : startY - change;
+    transform().SetPosition(p);
+}
+
+void WorkTableObject::LockObjectMovementRange(bool isRight, float lockOffset, float moveDuration) {
+    const float x = transform().position().x;
+    if ((!isRight && x > lockOffset) || (isRight && x < lockOffset)) {
+        engine::tween::MoveX(transform(), lockOffset, moveDuration)
+            .OnComplete([this, isRight, lockOffset] { ClampMovement(isRight, lockOffset); });
+        return;
+    }
+    ClampMovement(isRight, lockOffset);
+}
+
+void WorkTableObject::ClampMovement(bool isRight, float clampValue) {
+    if (isRight) {
+        minMoveRange = clampValue;
+    } else {
+        maxMoveRange = clampValue;
+    }
+}
+
+void WorkTableObject::RemoveMovementRangeLock() {
+    PlayerController* player = _playerController.Get();
+    auto* runner = player ? player->runner() : nullptr;
+    const float range = runner ? runner->movementRange : 10.0f;
+    minMoveRange = -0.5f * range;
+    maxMoveRange = 0.5f * range;
+}
+
+void WorkTableObject::DisableColliders() {
+    for (engine::Collider* c : GetComponentsInChildren<engine::Collider>()) c->SetEnabled(false);
+}
+
+void WorkTableObject::ShrinkAndDestroy() {
+    engine::tween::Scale(transform(), engine::Vec3(0.0f), 0.5f).OnComplete([this] {
+        engine().Destroy(sceneObject());
+    });
+}
+
+void WorkTableObject::GetDestroyed() {
+    DisableColliders();
+    followTransform.Reset();
+    ShrinkAndDestroy();
+}
+
+void WorkTableObject::ThrowMoniesToPlayerAndDestroyThisTable() {
+    if (FrontStackController* stack = Stack()) stack->RemoveFromStack(*this);
+    DisableColliders();
+    followTransform.Reset();
+    ShrinkAndDestroy();
+}
+
+void WorkTableObject::LevelUpParticle() {
+    if (isPLayerConstantTable && levelUpParticle) levelUpParticle->Play();
+}
+
+void WorkTableObject::Reflect(engine::Reflector<WorkTableObject>& r) {
+    using C = WorkTableObject;
+    r.Field("jumpObject", &C::jumpObject);
+    r.Field("jumpDuration", &C::jumpDuration);
+    r.Field("yMoveAmount", &C::yMoveAmount);
+    r.Field("isPickable", &C::isPickable);
+    r.Field("deathPartcile", &C::deathPartcile);
+    r.Field("workPlace", &C::workPlace);
+    r.Field("yHeight", &C::yHeight);
+    r.Field("mathOperation", &C::mathOperation);
+    r.Field("mathNumber", &C::mathNumber);
+    r.Field("isUpgrade", &C::isUpgrade);
+    r.Field("isDownGrade", &C::isDownGrade);
+    r.Field("UpgradePaths", &C::UpgradePaths);
+    r.Field("maxMoveRange", &C::maxMoveRange);
+    r.Field("minMoveRange", &C::minMoveRange);
+    r.Field("isPLayerConstantTable", &C::isPLayerConstantTable);
+    r.Field("levelUpParticle", &C::levelUpParticle);
+    r.Field("updateMoneyText", &C::updateMoneyText);
+    r.Method("StartFunctions", &C::StartFunctions);
+    r.Method("IncreaseTableNumber", &C::IncreaseTableNumber);
+    r.Method("UpdateTexts", &C::UpdateTexts);
+    r.Method("GetDestroyed", &C::GetDestroyed);
+    r.Method("RemoveMovementRangeLock", &C::RemoveMovementRangeLock);
+    r.Method("ThrowMoniesToPlayerAndDestroyThisTable", &C::ThrowMoniesToPlayerAndDestroyThisTable);
+    r.Method("LevelUpParticle", &C::LevelUpParticle);
+}
+
+ENGINE_REFLECT(WorkTableObject)
