@@ -1,5 +1,6 @@
 // Cost of running tweens: 10,000 position tweens in one frame, and the heap allocations a frame
-// makes once they run (counted with a replaced operator new).
+// makes once they run (counted with a replaced operator new); stopping and asking about the
+// tweens of 1,000 targets among them; sequences made and run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenManager.h"
 
@@ -141,6 +143,74 @@ void BM_CreateAndFinish(benchmark::State& state) {
                                                        static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CreateAndFinish)->Unit(benchmark::kMicrosecond);
+
+// A frame that stops the tweens of 1,000 coins (two each) among 10,000 other running tweens.
+void BM_KillTargets(benchmark::State& state) {
+    const int targets = static_cast<int>(state.range(0));
+    World w(10000, false);
+    tween::SetCapacity(10000 + 2 * targets, 0);
+    std::vector<engine::Transform*> coins;
+    for (int i = 0; i < targets; ++i) coins.push_back(&w.engine.CreateObject("Coin").transform());
+    auto& manager = tween::TweenManager::Current();
+    size_t allocations = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (engine::Transform* c : coins) {
+            tween::LocalJump(*c, {0, 0.5f, 1}, 1.0f, 1, 1e6f);
+            tween::Scale(*c, 2.0f, 1e6f);
+        }
+        state.ResumeTiming();
+        size_t before = gAllocations;
+        for (engine::Transform* c : coins) tween::Kill(*c);
+        allocations += gAllocations - before;
+        state.PauseTiming();
+        manager.OnTweens();  // recycles the killed tweens
+        state.ResumeTiming();
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                  static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_KillTargets)->ArgName("targets")->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Asking of 1,000 coins whether they are tweening, among 10,000 running tweens.
+void BM_IsTweening(benchmark::State& state) {
+    const int targets = static_cast<int>(state.range(0));
+    World w(10000, false);
+    std::vector<engine::Transform*> coins;
+    for (int i = 0; i < targets; ++i) coins.push_back(&w.engine.CreateObject("Coin").transform());
+    for (auto _ : state) {
+        int n = 0;
+        for (engine::Transform* c : coins) n += tween::IsTweening(*c) ? 1 : 0;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_IsTweening)->ArgName("targets")->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Coin hops as sequences: 500 made (a jump joined by a punch, a call at the end) and run to their
+// end each iteration; the pools are reused, not grown.
+void BM_SequencesCreateAndFinish(benchmark::State& state) {
+    World w(0, false);
+    tween::SetCapacity(2000, 600);
+    std::vector<engine::Transform*> coins;
+    for (int i = 0; i < 500; ++i) coins.push_back(&w.engine.CreateObject("Coin").transform());
+    int landed = 0;
+    size_t allocations = 0;
+    for (auto _ : state) {
+        size_t before = gAllocations;
+        for (engine::Transform* c : coins) {
+            tween::MakeSequence(*c)
+                .Append(tween::LocalJump(*c, {0, 0, 1}, 1.0f, 1, 0.01f))
+                .Join(tween::PunchScale(*c, {0.2f, 0.2f, 0.2f}, 0.01f))
+                .AppendCallback([&landed] { ++landed; });
+        }
+        w.engine.Step(1.0 / 60.0);
+        allocations += gAllocations - before;
+    }
+    benchmark::DoNotOptimize(landed);
+    state.counters["allocs/500"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                      static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SequencesCreateAndFinish)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -26,6 +26,7 @@ bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,
     w->predicate = std::move(predicate);
     w->leaf = leaf;
     if (kind == WaitKind::Scaled) w->until = e.time.time + seconds;
+    if (kind == WaitKind::Signal) e.routines().NoteSignalWait();
     if (kind == WaitKind::Real) w->until = e.RealNow() + seconds;
     return true;
 }
@@ -116,6 +117,7 @@ bool RoutineScheduler::Due(const Entry& e, bool endOfFrame) const {
     if (endOfFrame) {
         return w.kind == WaitKind::EndOfFrame && (w.frame < t.frameCount || !w.setInEndOfFrame);
     }
+    if (w.kind == WaitKind::Signal) return true;  // whenever its condition holds
     if (w.frame >= t.frameCount) return false;
     switch (w.kind) {
         case WaitKind::NextFrame:
@@ -137,16 +139,34 @@ void RoutineScheduler::RunFrame() {
         Entry& e = *entries_[i];
         if (e.stopped || e.running || !e.root) continue;
         if (!Due(e, false)) continue;
-        if (e.wait.kind == detail::WaitKind::Until) {
-            bool ready = false;
-            const Component* owner = static_cast<const Component*>(detail::Resolve(e.owner));
-            if (!engine_.SafeCall(owner, "routine", [&] { ready = e.wait.predicate(); })) {
-                Kill(e);
-                continue;
-            }
-            if (!ready) continue;
+        if (e.wait.kind == detail::WaitKind::Until || e.wait.kind == detail::WaitKind::Signal) {
+            ResumeIfReady(e);
+        } else {
+            Resume(e, e.wait.leaf);
         }
-        Resume(e, e.wait.leaf);
+    }
+    if (depth_ == 0) Compact();
+}
+
+void RoutineScheduler::ResumeIfReady(Entry& e) {
+    bool ready = false;
+    const Component* owner = static_cast<const Component*>(detail::Resolve(e.owner));
+    if (!engine_.SafeCall(owner, "routine", [&] { ready = e.wait.predicate(); })) {
+        Kill(e);
+        return;
+    }
+    if (ready) Resume(e, e.wait.leaf);
+}
+
+void RoutineScheduler::RunSignals() {
+    if (!signalWaits_) return;
+    signalWaits_ = false;
+    size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = *entries_[i];
+        if (e.stopped || e.running || !e.root || e.wait.kind != detail::WaitKind::Signal) continue;
+        signalWaits_ = true;  // checked again next time, unless it goes on now and waits no more
+        ResumeIfReady(e);
     }
     if (depth_ == 0) Compact();
 }

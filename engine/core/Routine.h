@@ -3,7 +3,8 @@
 //   engine::Routine Blink() { co_await engine::Seconds(0.5f); ... }
 //   StartRoutine(Blink());
 // A routine ends when its owner is destroyed or its scene object deactivated, or when stopped.
-// A routine may co_await another Routine, which runs to its end first.
+// A routine may co_await another Routine, which runs to its end first, or a tween or sequence
+// (engine::tween), which it waits out.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -13,7 +14,9 @@ namespace engine {
 
 namespace detail {
 
-enum class WaitKind { None, NextFrame, Scaled, Real, EndOfFrame, Until };
+// Signal: a condition that the engine's services make true (a tween ending), checked after the
+// ticks and whenever a service calls RoutineScheduler::RunSignals.
+enum class WaitKind { None, NextFrame, Scaled, Real, EndOfFrame, Until, Signal };
 
 struct RoutineWait {
     WaitKind kind = WaitKind::None;

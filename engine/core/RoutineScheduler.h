@@ -24,6 +24,11 @@ public:
     void RunFrame();
     // Phase 11.
     void RunEndOfFrame();
+    // Routines waiting for a signal whose condition now holds; a service calls it after the
+    // work that may end such waits (the tween phase).
+    void RunSignals();
+    // A routine began to wait for a signal.
+    void NoteSignalWait() { signalWaits_ = true; }
     size_t count() const;
     void Clear();
 
@@ -39,6 +44,8 @@ private:
         bool finished = false;
     };
     void Resume(Entry& e, std::coroutine_handle<> h);
+    // Resumes e when its predicate holds; false when the predicate threw (e is then stopped).
+    void ResumeIfReady(Entry& e);
     bool Due(const Entry& e, bool endOfFrame) const;
     void Kill(Entry& e);
     void Compact();
@@ -47,6 +54,7 @@ private:
     std::vector<std::unique_ptr<Entry>> entries_;
     uint64_t nextId_ = 0;
     bool inEndOfFrame_ = false;
+    bool signalWaits_ = false;  // some routine may wait for a signal
     int depth_ = 0;
 };
 

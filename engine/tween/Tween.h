@@ -5,13 +5,15 @@
 //   tween::Move(transform, {0, 2, 0}, 0.5f).SetEase(Ease::OutCubic).OnComplete([&] { ... });
 //
 // Every tween has a target (a scene object or a component, held by handle): a destroyed target
-// stops its tweens silently. Tweens start on the next tween phase, read their start value when
+// stops its tweens silently. Tweens line up on one timeline in a Sequence (Sequence.h), and a
+// Routine may co_await a tween or a sequence. Tweens start on the next tween phase, read their start value when
 // their delay ends and are eased with OutQuad unless told otherwise. The functions below need a
 // current engine.
 #include <cstdint>
 #include <functional>
 
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TweenData.h"
 
@@ -69,6 +71,25 @@ public:
 
     TweenData* Data() const;
     static Tween Of(const TweenData& t);
+
+    // co_await in an engine::Routine: goes on once the tween finished or was killed (at once if
+    // it has already), in the frame it ends, right after the tween phase.
+    struct Awaiter {
+        uint32_t index, generation;
+        bool await_ready() const { return !Get().IsActive(); }
+        bool await_suspend(std::coroutine_handle<> h) const {
+            return engine::detail::RecordWait(
+                engine::detail::WaitKind::Signal, 0, [t = Get()] { return !t.IsActive(); }, h);
+        }
+        void await_resume() const {}
+        Tween Get() const {
+            Tween t;
+            t.index_ = index;
+            t.generation_ = generation;
+            return t;
+        }
+    };
+    Awaiter operator co_await() const { return {index_, generation_}; }
 
 private:
     uint32_t index_ = 0;
@@ -131,8 +152,10 @@ Tween ToAlpha(const Object& target, std::function<Color()> get, std::function<vo
 Tween DelayedCall(const Object& target, float delay, std::function<void()> fn,
                   bool unscaled = true);
 
-// Stops every tween of target (see Tween::Kill); returns how many.
+// Stops every tween and sequence of target (see Tween::Kill); returns how many. Costs what
+// target has, not what runs: killing the tweens of 1,000 coins in a frame is linear.
 int Kill(const Object& target, bool complete = false);
+// Whether target has a tween or sequence running (or waiting for its delay).
 bool IsTweening(const Object& target);
 // Pre-sizes the pools of the current engine's tweens.
 void SetCapacity(int tweens, int sequences);

@@ -2,6 +2,7 @@
 // The state of one running tween, kept in the manager's pool. Internal to engine/tween.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -32,7 +33,10 @@ enum class Kind : uint8_t {
     Color,
     Alpha,
     Call,
+    Sequence,  // a timeline of other tweens, kept in the manager's sequence pool
 };
+
+constexpr uint32_t kNoSlot = UINT32_MAX;
 
 using EaseFunction = std::function<float(float)>;
 
@@ -51,8 +55,10 @@ inline int DecodeInt(const Vec4& v) {
 struct TweenData {
     uint32_t generation = 0;
     uint32_t slotIndex = 0;
+    uint64_t serial = 0;  // creation order in its manager
     bool inUse = false;
     bool killed = false;
+    bool running = false;     // has had an update: too late to join a sequence
     bool started = false;     // the start value has been read (the delay is over)
     bool startGiven = false;  // a "from" tween fixed its start itself
     bool relative = false;
@@ -82,6 +88,24 @@ struct TweenData {
     std::function<void(const Vec4&)> set;
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
+
+    // The list of the tweens of one target (see TweenManager), in creation order.
+    bool indexed = false;
+    uint32_t prevOfTarget = kNoSlot;
+    uint32_t nextOfTarget = kNoSlot;
+
+    // Sequences: their own data; for a tween inside one, its place on the timeline and how far
+    // the present pass has taken it.
+    uint32_t sequence = kNoSlot;
+    bool nested = false;
+    float at = 0;
+    uint8_t pass = 0;
+};
+
+// What a sequence holds besides its TweenData.
+struct SequenceData {
+    std::vector<uint32_t> children;  // slots, by place on the timeline once it started
+    float lastAt = 0;                // where the last tween went in: the place of a Join
 };
 
 }  // namespace engine::tween

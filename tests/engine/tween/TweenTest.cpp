@@ -316,6 +316,40 @@ TEST_F(TweenTest, KillWithAndWithoutCompleting) {
     }
 }
 
+TEST_F(TweenTest, KillFindsATargetsOwnTweensInTheOrderTheyWereMade) {
+    engine::SceneObject& b = engine.CreateObject("B");
+    std::vector<std::string> done;
+    float value = 0;
+    tween::MoveX(tr, 1, 1).OnComplete([&] { done.push_back("move"); });
+    tween::MoveX(b.transform(), 1, 1).OnComplete([&] { done.push_back("other"); });
+    tween::Scale(tr, 2, 1).OnComplete([&] { done.push_back("scale"); });
+    tween::ToFloat(
+        tr, [&] { return value; }, [&](float v) { value = v; }, 5, 1)
+        .OnComplete([&] {
+            done.push_back("value");
+            tween::MoveY(tr, 1, 1);  // made meanwhile: left running
+        });
+    Frames(1);
+    EXPECT_EQ(tween::Kill(tr, true), 3);
+    EXPECT_EQ(done, (std::vector<std::string>{"move", "scale", "value"}));
+    EXPECT_EQ(value, 5.0f);
+    EXPECT_TRUE(tween::IsTweening(tr));
+    EXPECT_TRUE(tween::IsTweening(b.transform()));
+
+    // A new object in the slot of a destroyed one has none of its tweens.
+    const uint32_t slot = b.transform().handle().index;
+    engine.DestroyImmediate(b);
+    engine::SceneObject& c = engine.CreateObject("C");
+    ASSERT_EQ(c.transform().handle().index, slot);
+    EXPECT_FALSE(tween::IsTweening(c.transform()));
+    tween::MoveX(c.transform(), 1, 1);
+    EXPECT_EQ(tween::Kill(c.transform()), 1);
+    EXPECT_EQ(tween::Kill(tr), 1);
+    Frames(1);
+    EXPECT_EQ(tween::TweenManager::Current().ActiveCount(), 0);
+    EXPECT_EQ(done.size(), 3u);
+}
+
 TEST_F(TweenTest, KillingBeforeTheDelayEndsCompletesFromTheCurrentValue) {
     tr.SetPosition({1, 0, 0});
     int completed = 0;
