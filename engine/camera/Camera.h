@@ -26,6 +26,14 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // With skyGradient the background is a sky: backgroundColor at the top of the screen,
+    // blending to horizonColor at the horizon and horizonColor below it.
+    bool skyGradient = false;
+    Color horizonColor{0.84f, 0.94f, 1.0f, 1.0f};
+    // Meshes fade into the sky's horizon (or the background) colour between these distances;
+    // none while fogEnd is not beyond fogStart.
+    float fogStart = 0.0f;
+    float fogEnd = 0.0f;
     // Cameras draw in ascending depth; a higher one draws over a lower one.
     float depth = 0.0f;
 

@@ -22,6 +22,10 @@ void Camera::Reflect(Reflector<Camera>& r) {
     r.Field("nearClipPlane", &Camera::nearClipPlane);
     r.Field("farClipPlane", &Camera::farClipPlane);
     r.Field("backgroundColor", &Camera::backgroundColor);
+    r.Field("skyGradient", &Camera::skyGradient);
+    r.Field("horizonColor", &Camera::horizonColor);
+    r.Field("fogStart", &Camera::fogStart);
+    r.Field("fogEnd", &Camera::fogEnd);
     r.Field("depth", &Camera::depth);
 }
 

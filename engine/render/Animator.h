@@ -10,8 +10,13 @@
 
 namespace engine {
 
+template <class T>
+class Reflector;
+
 class Animator : public Component {
 public:
+    static void Reflect(Reflector<Animator>& r);
+
     float speed = 1.0f;
     bool applyRootMotion = false;
 

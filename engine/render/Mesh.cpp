@@ -6,6 +6,8 @@ namespace engine {
 namespace {
 
 constexpr int kSegments = 24;
+// Cylinders and discs mostly stand for small things drawn by the hundred (coins): fewer sides.
+constexpr int kFlatSegments = 16;
 constexpr int kRings = 16;
 
 class Builder {
@@ -65,43 +67,46 @@ Mesh MakeCube() {
 
 // A ring-by-ring surface of revolution around y: radius(t) and height(t) for t in [0, 1].
 template <class Profile>
-void Revolve(Builder& b, int rings, Profile profile) {
+void Revolve(Builder& b, int rings, Profile profile, int segments = kSegments) {
     const uint32_t first = static_cast<uint32_t>(b.m.positions.size());
     for (int r = 0; r <= rings; ++r) {
         const float t = static_cast<float>(r) / static_cast<float>(rings);
         Vec2 rh, normal2;  // (radius, height) and the profile's outward normal in (radial, y)
         profile(t, rh, normal2);
-        for (int s = 0; s <= kSegments; ++s) {
-            const float a = 2.0f * math::kPi * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 2.0f * math::kPi * static_cast<float>(s) / static_cast<float>(segments);
             const float cx = std::cos(a), cz = std::sin(a);
             b.Vertex({rh.x * cx, rh.y, rh.x * cz}, {normal2.x * cx, normal2.y, normal2.x * cz});
         }
     }
-    const uint32_t row = kSegments + 1;
+    const auto row = static_cast<uint32_t>(segments + 1);
     for (int r = 0; r < rings; ++r) {
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             const uint32_t i = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
             b.QuadFace(i, i + 1, i + row + 1, i + row);
         }
     }
 }
 
-void Cap(Builder& b, float y, float radius, float facing) {
+void Cap(Builder& b, float y, float radius, float facing, int segments = kFlatSegments) {
     const Vec3 n{0, facing, 0};
     const uint32_t centre = b.Vertex({0, y, 0}, n);
     const uint32_t first = static_cast<uint32_t>(b.m.positions.size());
-    for (int s = 0; s <= kSegments; ++s) {
-        const float a = 2.0f * math::kPi * static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        const float a = 2.0f * math::kPi * static_cast<float>(s) / static_cast<float>(segments);
         b.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n);
     }
-    for (int s = 0; s < kSegments; ++s) b.Tri(centre, first + s, first + s + 1);
+    for (int s = 0; s < segments; ++s) b.Tri(centre, first + s, first + s + 1);
 }
 
-void Tube(Builder& b) {
-    Revolve(b, 1, [](float t, Vec2& rh, Vec2& n) {
-        rh = {0.5f, -1.0f + 2.0f * t};
-        n = {1, 0};
-    });
+void Tube(Builder& b, int segments = kSegments) {
+    Revolve(
+        b, 1,
+        [](float t, Vec2& rh, Vec2& n) {
+            rh = {0.5f, -1.0f + 2.0f * t};
+            n = {1, 0};
+        },
+        segments);
 }
 
 Mesh MakeSphere() {
@@ -116,7 +121,14 @@ Mesh MakeSphere() {
 
 Mesh MakeCylinder() {
     Builder b;
-    Tube(b);
+    Tube(b, kFlatSegments);
+    Cap(b, 1.0f, 0.5f, 1.0f);
+    Cap(b, -1.0f, 0.5f, -1.0f);
+    return b.Finish(false);
+}
+
+Mesh MakeDisc() {
+    Builder b;
     Cap(b, 1.0f, 0.5f, 1.0f);
     Cap(b, -1.0f, 0.5f, -1.0f);
     return b.Finish(false);
@@ -180,6 +192,8 @@ const char* PrimitiveName(PrimitiveType p) {
             return "Quad";
         case PrimitiveType::GlassCylinder:
             return "GlassCylinder";
+        case PrimitiveType::Disc:
+            return "Disc";
     }
     return "?";
 }
@@ -187,7 +201,7 @@ const char* PrimitiveName(PrimitiveType p) {
 const Mesh& Mesh::Primitive(PrimitiveType p) {
     // Built once per process; never changed afterwards, so sharing across engines is safe.
     static const Mesh meshes[] = {MakeCube(),  MakeSphere(), MakeCylinder(), MakeCapsule(),
-                                  MakePlane(), MakeQuad(),   MakeGlass()};
+                                  MakePlane(), MakeQuad(),   MakeGlass(),    MakeDisc()};
     const auto i = static_cast<size_t>(p);
     return meshes[i < std::size(meshes) ? i : 0];
 }

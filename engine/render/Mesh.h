@@ -2,7 +2,8 @@
 // Triangle meshes of the built-in primitives, in the object's local space (+y up, +z forward).
 // Sizes: cube 1, sphere diameter 1, cylinder and capsule 2 high with radius 0.5, plane 10 x 10
 // on the xz plane facing +y, quad 1 x 1 on the xy plane facing -z (towards a camera that looks
-// along +z), glass jar an open cylinder 2 high with radius 0.5, seen from both sides.
+// along +z), glass jar an open cylinder 2 high with radius 0.5, seen from both sides, disc the two
+// end faces of the cylinder without its side (a coin's face, on both sides).
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 namespace engine {
 
-enum class PrimitiveType { Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder };
+enum class PrimitiveType { Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder, Disc };
 
 const char* PrimitiveName(PrimitiveType p);
 

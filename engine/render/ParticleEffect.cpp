@@ -49,9 +49,15 @@ void ParticleEffect::Spawn() {
     const Vec3 local =
         math::Rotate(math::AngleAxis(turn, math::kForward) * math::AngleAxis(tilt, math::kRight),
                      math::kForward);
-    p.velocity = math::Rotate(t.rotation(), local) * startSpeed;
+    // Drawn only when asked for, so an effect without variation keeps its random sequence.
+    auto vary = [this](float share) {
+        return share > 0.0f ? 1.0f - math::Clamp01(share) * random_.Value() : 1.0f;
+    };
+    const float speed = startSpeed * vary(speedVariation);
+    p.velocity = math::Rotate(t.rotation(), local) * speed;
     p.lifetime = std::max(startLifetime, 1e-3f);
-    p.size = startSize;
+    p.startSize = startSize * vary(sizeVariation);
+    p.size = p.startSize;
     p.color = startColor;
     particles_.push_back(p);
 }
@@ -69,7 +75,9 @@ void ParticleEffect::Simulate(float dt) {
         if (p.age >= p.lifetime) continue;
         p.velocity += g * dt;
         p.position += p.velocity * dt;
-        p.color = Lerp(startColor, endColor, p.age / p.lifetime);
+        const float life = p.age / p.lifetime;
+        p.color = Lerp(startColor, endColor, life);
+        p.size = p.startSize * math::LerpUnclamped(1.0f, endSizeScale, life);
         particles_[kept++] = p;
     }
     particles_.resize(kept);

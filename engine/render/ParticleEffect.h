@@ -1,5 +1,6 @@
 #pragma once
-// A particle emitter simulated on scaled time (headless too) and drawn as camera-facing quads.
+// A particle emitter simulated on scaled time (headless too) and drawn as round camera-facing
+// sprites.
 // Particles live in world space: moving the effect does not drag the ones already out.
 // Emission goes along the object's forward, spread over a cone of spreadAngle degrees.
 #include <cstdint>
@@ -16,19 +17,32 @@ struct Particle {
     Vec3 velocity{0.0f};
     float age = 0.0f;
     float lifetime = 1.0f;
+    // Current diameter, and the one it was born with.
     float size = 0.1f;
+    float startSize = 0.1f;
     // Current colour (start colour faded towards the end colour over the lifetime).
     Color color = Color::White();
 };
 
+template <class T>
+class Reflector;
+
 class ParticleEffect : public Component {
 public:
+    static void Reflect(Reflector<ParticleEffect>& r);
+
     float duration = 1.0f;  // seconds of one emission cycle
     bool loop = true;
     bool playOnAwake = true;
     float startLifetime = 1.0f;
     float startSpeed = 5.0f;
     float startSize = 0.2f;
+    // Shares in [0, 1] by which a particle's speed and size fall short of the start values, at
+    // random.
+    float speedVariation = 0.0f;
+    float sizeVariation = 0.0f;
+    // A particle's size at the end of its life, as a multiple of its start size.
+    float endSizeScale = 1.0f;
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};
     // Multiples of 9.81 m/s^2 downwards.

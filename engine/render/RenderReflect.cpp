@@ -1,8 +1,13 @@
 // Data-file fields of the render components and of materials.
 #include "engine/data/AssetFields.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Light.h"
 #include "engine/render/MaterialFields.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/RunCycle.h"
 
 namespace engine {
 
@@ -39,7 +44,7 @@ struct MaterialRecord {
 // The names files use are the primitives' own names.
 void ReflectEnum(EnumReflector<PrimitiveType>& r) {
     using enum PrimitiveType;
-    for (PrimitiveType p : {Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder})
+    for (PrimitiveType p : {Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder, Disc})
         r.Value(PrimitiveName(p), p);
 }
 
@@ -66,6 +71,75 @@ void MeshRenderer::Reflect(Reflector<MeshRenderer>& r) {
     r.Field("blendShapeSquash", &MeshRenderer::blendShapeSquash);
 }
 
+void ParticleEffect::Reflect(Reflector<ParticleEffect>& r) {
+    r.Field("duration", &ParticleEffect::duration);
+    r.Field("loop", &ParticleEffect::loop);
+    r.Field("playOnAwake", &ParticleEffect::playOnAwake);
+    r.Field("startLifetime", &ParticleEffect::startLifetime);
+    r.Field("startSpeed", &ParticleEffect::startSpeed);
+    r.Field("startSize", &ParticleEffect::startSize);
+    r.Field("speedVariation", &ParticleEffect::speedVariation);
+    r.Field("sizeVariation", &ParticleEffect::sizeVariation);
+    r.Field("endSizeScale", &ParticleEffect::endSizeScale);
+    r.Field("startColor", &ParticleEffect::startColor);
+    r.Field("endColor", &ParticleEffect::endColor);
+    r.Field("gravity", &ParticleEffect::gravity);
+    r.Field("emissionRate", &ParticleEffect::emissionRate);
+    r.Field("burstCount", &ParticleEffect::burstCount);
+    r.Field("spreadAngle", &ParticleEffect::spreadAngle);
+    r.Field("maxParticles", &ParticleEffect::maxParticles);
+    r.Field("randomSeed", &ParticleEffect::randomSeed);
+    r.Method("Play", &ParticleEffect::Play);
+}
+
+void Animator::Reflect(Reflector<Animator>& r) {
+    r.Field("speed", &Animator::speed);
+    r.Field("applyRootMotion", &Animator::applyRootMotion);
+}
+
+void DirectionalLight::Reflect(RecordReflector<DirectionalLight>& r) {
+    r.Field("color", &DirectionalLight::color);
+    r.Field("intensity", &DirectionalLight::intensity);
+    r.Field("ambient", &DirectionalLight::ambient);
+    r.Field("hemisphereAmbient", &DirectionalLight::hemisphereAmbient);
+    r.Field("groundAmbient", &DirectionalLight::groundAmbient);
+    r.Field("blobShadows", &DirectionalLight::blobShadows);
+    r.Field("shadowPlaneY", &DirectionalLight::shadowPlaneY);
+    r.Field("shadowStrength", &DirectionalLight::shadowStrength);
+    r.Field("shadowFadeHeight", &DirectionalLight::shadowFadeHeight);
+}
+
+void Light::Reflect(Reflector<Light>& r) {
+    r.Field("settings", &Light::settings);
+}
+
+void BlobShadow::Reflect(Reflector<BlobShadow>& r) {
+    r.Field("radius", &BlobShadow::radius);
+    r.Field("strength", &BlobShadow::strength);
+}
+
+void RunCycle::Reflect(Reflector<RunCycle>& r) {
+    r.Field("animator", &RunCycle::animator);
+    r.Field("speedParameter", &RunCycle::speedParameter);
+    r.Field("referenceSpeed", &RunCycle::referenceSpeed);
+    r.Field("stepsPerSecond", &RunCycle::stepsPerSecond);
+    r.Field("maxPaceScale", &RunCycle::maxPaceScale);
+    r.Field("legSwing", &RunCycle::legSwing);
+    r.Field("armSwing", &RunCycle::armSwing);
+    r.Field("bobHeight", &RunCycle::bobHeight);
+    r.Field("blendTime", &RunCycle::blendTime);
+    r.Field("leftLeg", &RunCycle::leftLeg);
+    r.Field("rightLeg", &RunCycle::rightLeg);
+    r.Field("leftArm", &RunCycle::leftArm);
+    r.Field("rightArm", &RunCycle::rightArm);
+    r.Field("body", &RunCycle::body);
+}
+
 }  // namespace engine
 
 ENGINE_REFLECT(engine::MeshRenderer)
+ENGINE_REFLECT(engine::ParticleEffect)
+ENGINE_REFLECT(engine::Animator)
+ENGINE_REFLECT(engine::Light)
+ENGINE_REFLECT(engine::BlobShadow)
+ENGINE_REFLECT(engine::RunCycle)

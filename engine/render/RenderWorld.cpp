@@ -1,6 +1,7 @@
 #include "engine/render/RenderWorld.h"
 
 #include "engine/core/PtrList.h"
+#include "engine/render/Light.h"
 
 namespace engine {
 
@@ -15,6 +16,22 @@ void RenderWorld::Add(ParticleEffect& p) {
 }
 void RenderWorld::Remove(ParticleEffect& p) {
     RemoveItem(particles_, p);
+}
+void RenderWorld::Add(BlobShadow& s) {
+    AddUnique(shadows_, s);
+}
+void RenderWorld::Remove(BlobShadow& s) {
+    RemoveItem(shadows_, s);
+}
+void RenderWorld::Add(Light& l) {
+    AddUnique(lights_, l);
+}
+void RenderWorld::Remove(Light& l) {
+    RemoveItem(lights_, l);
+}
+
+DirectionalLight RenderWorld::CurrentLight() const {
+    return lights_.empty() ? light : lights_.front()->Settings();
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// The drawables of an engine (enabled mesh renderers and particle effects, in enable order),
-// the light, and the frame read-back of whichever renderer is attached. Made on first use.
+// The drawables of an engine (enabled mesh renderers, particle effects and blob shadows, in enable
+// order), the light, and the frame read-back of whichever renderer is attached. Made on first use.
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -9,18 +9,34 @@
 
 namespace engine {
 
+class BlobShadow;
+class Light;
 class MeshRenderer;
 class ParticleEffect;
 
+template <class R>
+class RecordReflector;
+
 struct DirectionalLight {
+    // Files carry every field but the direction (a Light component takes it from its transform).
+    static void Reflect(RecordReflector<DirectionalLight>& r);
+
     // The direction the light travels in.
     Vec3 direction = math::Normalize(Vec3{-0.3f, -1.0f, 0.5f});
     Color color = Color::White();
     float intensity = 1.0f;
+    // The ambient of every surface, or with hemisphereAmbient of those facing up, blending to
+    // groundAmbient for those facing down.
     Color ambient{0.45f, 0.45f, 0.5f, 1.0f};
-    // A dark disc under each shadow-casting mesh, on the plane y = shadowPlaneY.
+    bool hemisphereAmbient = false;
+    Color groundAmbient{0.45f, 0.45f, 0.5f, 1.0f};
+    // A soft dark disc under each shadow-casting mesh and blob shadow, on the plane
+    // y = shadowPlaneY, as opaque as shadowStrength at its middle.
     bool blobShadows = true;
     float shadowPlaneY = 0.0f;
+    float shadowStrength = 0.3f;
+    // Above 0: a shadow fades with its caster's height, to a third at this height and above.
+    float shadowFadeHeight = 0.0f;
 };
 
 // A drawing backend (the OpenGL renderer) reached without including it.
@@ -35,14 +51,22 @@ class RenderWorld final : public Service {
 public:
     explicit RenderWorld(Engine& e) : Service(e) {}
 
+    // Drawn with while no Light component is enabled.
     DirectionalLight light;
+    // The first enabled Light component's settings, else light.
+    DirectionalLight CurrentLight() const;
 
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
     const std::vector<ParticleEffect*>& particleEffects() const { return particles_; }
+    const std::vector<BlobShadow*>& blobShadows() const { return shadows_; }
     void Add(MeshRenderer& m);
     void Remove(MeshRenderer& m);
     void Add(ParticleEffect& p);
     void Remove(ParticleEffect& p);
+    void Add(BlobShadow& s);
+    void Remove(BlobShadow& s);
+    void Add(Light& l);
+    void Remove(Light& l);
 
     // Null when no renderer is attached (headless runs).
     FrameSource* frameSource() const { return frameSource_; }
@@ -55,6 +79,8 @@ public:
 private:
     std::vector<MeshRenderer*> meshes_;
     std::vector<ParticleEffect*> particles_;
+    std::vector<BlobShadow*> shadows_;
+    std::vector<Light*> lights_;
     FrameSource* frameSource_ = nullptr;
 };
 

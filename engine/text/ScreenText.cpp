@@ -9,6 +9,8 @@ void ScreenText::Reflect(Reflector<ScreenText>& r) {
     r.Field("text", &ScreenText::text);
     r.Field("fontSize", &ScreenText::fontSize, engine::NonNegative);
     r.Field("alignment", &ScreenText::alignment);
+    r.Field("outlineColor", &ScreenText::outlineColor);
+    r.Field("outlineWidth", &ScreenText::outlineWidth);
     r.Method("SetText", &ScreenText::SetText);
 }
 

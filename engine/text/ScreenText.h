@@ -18,6 +18,10 @@ public:
     // Pixels of a line's height.
     float fontSize = 36.0f;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // An outline around the letters, outlineWidth times the font size wide (at most 0.2); none
+    // at 0.
+    Color outlineColor{0.17f, 0.17f, 0.23f, 1.0f};
+    float outlineWidth = 0.0f;
 
     // For designer-bound events.
     void SetText(std::string value) { text = std::move(value); }

@@ -9,6 +9,8 @@ void Text3D::Reflect(Reflector<Text3D>& r) {
     r.Field("color", &Text3D::color);
     r.Field("fontSize", &Text3D::fontSize, engine::NonNegative);
     r.Field("alignment", &Text3D::alignment);
+    r.Field("outlineColor", &Text3D::outlineColor);
+    r.Field("outlineWidth", &Text3D::outlineWidth);
     r.Method("SetText", &Text3D::SetText);
 }
 

@@ -21,6 +21,9 @@ void Image::Reflect(Reflector<Image>& r) {
     r.Field("fillOrigin", &Image::fillOrigin);
     r.Field("fillAmount", &Image::fillAmount);
     r.Field("fillClockwise", &Image::fillClockwise);
+    r.Field("cornerRadius", &Image::cornerRadius);
+    r.Field("edgeHeight", &Image::edgeHeight);
+    r.Field("edgeShade", &Image::edgeShade);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-// A coloured rectangle, optionally filled only in part (a progress bar). Drawing reads the fill
-// through FillFraction(), which keeps it in [0, 1].
+// A coloured rectangle, optionally filled only in part (a progress bar), with rounded corners and
+// a darker edge along its bottom (a button's thickness) when asked. Drawing reads the fill through
+// FillFraction(), which keeps it in [0, 1].
 #include <string>
 
 #include "engine/data/FieldTraits.h"
@@ -28,6 +29,13 @@ public:
     int fillOrigin = 0;
     float fillAmount = 1.0f;
     bool fillClockwise = true;
+    // Corner radius in the rectangle's units; at half the shorter side the ends are round.
+    float cornerRadius = 0.0f;
+    // Height of the darker band along the bottom, inside the rectangle; the face sits on it and
+    // sinks into it while a button on the image is held.
+    float edgeHeight = 0.0f;
+    // The band's colour as a multiple of the image's colour.
+    float edgeShade = 0.7f;
 
     float FillFraction() const;
 };

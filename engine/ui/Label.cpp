@@ -9,6 +9,8 @@ void Label::Reflect(Reflector<Label>& r) {
     r.Field("text", &Label::text);
     r.Field("fontSize", &Label::fontSize, engine::NonNegative);
     r.Field("alignment", &Label::alignment);
+    r.Field("outlineColor", &Label::outlineColor);
+    r.Field("outlineWidth", &Label::outlineWidth);
     r.Method("SetText", &Label::SetText);
 }
 

@@ -17,6 +17,10 @@ public:
     std::string text;
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
+    // An outline around the letters, outlineWidth times the font size wide (at most 0.2); none
+    // at 0.
+    Color outlineColor{0.17f, 0.17f, 0.23f, 1.0f};
+    float outlineWidth = 0.0f;
 
     Label() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
     // For designer-bound events.

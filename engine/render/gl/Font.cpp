@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine::gl {
 
@@ -71,10 +72,121 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     const FT_Size_Metrics& m = f->impl_->face->size->metrics;
     f->ascender_ = static_cast<float>(m.ascender) / 64.0f;
     f->lineHeight_ = static_cast<float>(m.height) / 64.0f;
-    f->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
-    // A solid texel at (0, 0) for untextured quads drawn with the same shader.
-    f->atlas_[0] = 255;
+    f->atlas_ = ShapesAtlas(&f->discUv_);
+    // Glyphs go right of the shapes.
+    f->penX_ = 2 + kDiscBlock;
+    f->penY_ = 1;
+    f->rowHeight_ = kDiscBlock;
     return f;
+}
+
+std::vector<uint8_t> Font::ShapesAtlas(Rect* discUv) {
+    std::vector<uint8_t> atlas(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+    // A solid texel at (0, 0) for untextured quads drawn with the same shader.
+    atlas[0] = 255;
+    // The disc's block, with room for the distances to fade out, right of the solid texel.
+    const float centre = 1.0f + kDiscBlock * 0.5f;
+    for (int y = 0; y < kDiscBlock; ++y) {
+        for (int x = 0; x < kDiscBlock; ++x) {
+            const float dx = 1.0f + static_cast<float>(x) + 0.5f - centre;
+            const float dy = 1.0f + static_cast<float>(y) + 0.5f - centre;
+            const float outside = std::sqrt(dx * dx + dy * dy) - kDiscRadius;
+            atlas[static_cast<size_t>(1 + y) * kAtlasSize + 1 + x] = DistanceByte(outside);
+        }
+    }
+    const float inv = 1.0f / kAtlasSize;
+    if (discUv != nullptr) {
+        *discUv = {(centre - kDiscRadius) * inv, (centre - kDiscRadius) * inv,
+                   2.0f * kDiscRadius * inv, 2.0f * kDiscRadius * inv};
+    }
+    return atlas;
+}
+
+uint8_t Font::DistanceByte(float outside) {
+    const float v = std::clamp(0.5f - outside * kDistanceScale, 0.0f, 1.0f);
+    return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
+namespace {
+
+constexpr float kFar = 1e20f;
+
+// Squared distance along one line of n samples to the nearest sample where f is 0 (f is kFar
+// elsewhere): the lower envelope of parabolas. v and z are scratch of n and n + 1.
+void DistanceLine(const float* f, float* d, int n, int* v, float* z) {
+    auto cross = [&](int q, int p) {
+        const auto fq = static_cast<float>(q), fp = static_cast<float>(p);
+        return ((f[q] + fq * fq) - (f[p] + fp * fp)) / (2.0f * fq - 2.0f * fp);
+    };
+    int k = 0;
+    v[0] = 0;
+    z[0] = -kFar;
+    z[1] = kFar;
+    for (int q = 1; q < n; ++q) {
+        float s = cross(q, v[k]);
+        while (k > 0 && s <= z[k]) s = cross(q, v[--k]);
+        v[++k] = q;
+        z[k] = s;
+        z[k + 1] = kFar;
+    }
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[k + 1] < static_cast<float>(q)) ++k;
+        const auto dq = static_cast<float>(q - v[k]);
+        d[q] = dq * dq + f[v[k]];
+    }
+}
+
+// Squared distance of every pixel of a w x h grid to the nearest pixel marked in `near`.
+std::vector<float> DistanceField(const std::vector<bool>& near, int w, int h) {
+    std::vector<float> grid(near.size());
+    for (size_t i = 0; i < near.size(); ++i) grid[i] = near[i] ? 0.0f : kFar;
+    const int n = std::max(w, h);
+    std::vector<float> f(n), d(n), z(n + 1);
+    std::vector<int> v(n);
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) f[y] = grid[static_cast<size_t>(y) * w + x];
+        DistanceLine(f.data(), d.data(), h, v.data(), z.data());
+        for (int y = 0; y < h; ++y) grid[static_cast<size_t>(y) * w + x] = d[y];
+    }
+    for (int y = 0; y < h; ++y) {
+        float* row = &grid[static_cast<size_t>(y) * w];
+        std::copy(row, row + w, f.begin());
+        DistanceLine(f.data(), row, w, v.data(), z.data());
+    }
+    return grid;
+}
+
+}  // namespace
+
+void Font::ToDistances(const uint8_t* coverage, int pitch, int w, int h, int atlasX, int atlasY) {
+    // The glyph with a margin of kSpread pixels on every side; a pixel is inside from half
+    // coverage. The edge pixels take their distance from the coverage itself, which keeps the
+    // outline where the rasteriser put it.
+    const int pw = w + 2 * kSpread, ph = h + 2 * kSpread;
+    std::vector<float> cover(static_cast<size_t>(pw) * ph, 0.0f);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            cover[static_cast<size_t>(y + kSpread) * pw + x + kSpread] =
+                coverage[static_cast<ptrdiff_t>(y) * pitch + x] / 255.0f;
+        }
+    }
+    std::vector<bool> inside(cover.size());
+    std::vector<bool> outside(cover.size());
+    for (size_t i = 0; i < cover.size(); ++i) {
+        inside[i] = cover[i] >= 0.5f;
+        outside[i] = !inside[i];
+    }
+    const std::vector<float> toInside = DistanceField(inside, pw, ph);
+    const std::vector<float> toOutside = DistanceField(outside, pw, ph);
+    for (int y = 0; y < ph; ++y) {
+        for (int x = 0; x < pw; ++x) {
+            const size_t i = static_cast<size_t>(y) * pw + x;
+            float out = inside[i] ? 0.5f - std::sqrt(toOutside[i]) : std::sqrt(toInside[i]) - 0.5f;
+            if (cover[i] > 0.0f && cover[i] < 1.0f) out = 0.5f - cover[i];
+            atlas_[static_cast<size_t>(atlasY + y) * kAtlasSize + atlasX + x] = DistanceByte(out);
+        }
+    }
 }
 
 Font::~Font() = default;
@@ -87,12 +199,14 @@ const Glyph* Font::GetGlyph(uint32_t codepoint) {
     if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return nullptr;
     const FT_GlyphSlot g = face->glyph;
     Glyph out;
-    out.width = static_cast<int>(g->bitmap.width);
-    out.height = static_cast<int>(g->bitmap.rows);
-    out.bearingX = static_cast<float>(g->bitmap_left);
-    out.bearingY = static_cast<float>(g->bitmap_top);
+    const int bitmapW = static_cast<int>(g->bitmap.width);
+    const int bitmapH = static_cast<int>(g->bitmap.rows);
     out.advance = static_cast<float>(g->advance.x) / 64.0f;
-    if (out.width > 0 && out.height > 0) {
+    if (bitmapW > 0 && bitmapH > 0) {
+        out.width = bitmapW + 2 * kSpread;
+        out.height = bitmapH + 2 * kSpread;
+        out.bearingX = static_cast<float>(g->bitmap_left - kSpread);
+        out.bearingY = static_cast<float>(g->bitmap_top + kSpread);
         if (penX_ + out.width + 1 > kAtlasSize) {
             penX_ = 1;
             penY_ += rowHeight_ + 1;
@@ -103,11 +217,7 @@ const Glyph* Font::GetGlyph(uint32_t codepoint) {
             out.width = out.height = 0;
             full_ = true;
         } else {
-            for (int y = 0; y < out.height; ++y) {
-                const uint8_t* src = g->bitmap.buffer + static_cast<ptrdiff_t>(y) * g->bitmap.pitch;
-                std::copy(src, src + out.width,
-                          &atlas_[static_cast<size_t>(penY_ + y) * kAtlasSize + penX_]);
-            }
+            ToDistances(g->bitmap.buffer, g->bitmap.pitch, bitmapW, bitmapH, penX_, penY_);
             out.atlasX = penX_;
             out.atlasY = penY_;
             penX_ += out.width + 1;

@@ -1,6 +1,8 @@
 #pragma once
-// A FreeType font rasterised on demand into a one-channel glyph atlas; text of any size is drawn
-// by scaling the glyphs of one base size. Needs no GL: the renderer uploads the atlas when dirty.
+// A FreeType font rasterised on demand into a one-channel atlas of signed distances (0.5 on the
+// outline, more inside), so that text of any size is drawn sharp and outlined from the glyphs of
+// one base size. The atlas also holds a solid texel and a distance disc for round shapes. Needs no
+// GL: the renderer uploads the atlas when dirty.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +16,8 @@
 namespace engine::gl {
 
 struct Glyph {
-    // Atlas rectangle in pixels (top-left origin) and the bitmap's placement at the base size.
+    // Atlas rectangle in pixels (top-left origin) and the bitmap's placement at the base size,
+    // the distance margin of kSpread pixels on every side included.
     int atlasX = 0, atlasY = 0, width = 0, height = 0;
     float bearingX = 0, bearingY = 0, advance = 0;
 };
@@ -29,6 +32,14 @@ class Font {
 public:
     static constexpr int kBaseSize = 48;
     static constexpr int kAtlasSize = 1024;
+    // Base-size pixels of distance the atlas holds on either side of an outline: the widest
+    // text outline is kSpread / kBaseSize of the font size.
+    static constexpr int kSpread = 10;
+    // Radius in texels of the distance disc, which the atlas holds at discUv.
+    static constexpr int kDiscRadius = 32;
+    // Atlas values run from 0 (kSpread or more outside) to 1 (kSpread or more inside).
+    static constexpr float kDistanceScale = 0.5f / kSpread;
+    static constexpr int kDiscBlock = 2 * (kDiscRadius + kSpread + 1);
 
     // Null, with the reason in error, when the file cannot be read as a font.
     static std::unique_ptr<Font> Load(const std::string& path, std::string* error);
@@ -44,13 +55,24 @@ public:
     Vec2 Measure(std::string_view utf8, float fontSize);
     float LineHeight(float fontSize) const { return fontSize * lineHeight_ / kBaseSize; }
 
+    // The disc's square in the atlas: its corners lie kDiscRadius texels from the centre along
+    // each axis, so the outline meets the middle of every side.
+    Rect discUv() const { return discUv_; }
+
     const std::vector<uint8_t>& atlas() const { return atlas_; }
+    // An atlas of only the solid texel and the disc, whose square goes to discUv: what shapes are
+    // drawn with when there is no font.
+    static std::vector<uint8_t> ShapesAtlas(Rect* discUv);
     bool atlasDirty() const { return dirty_; }
     void MarkUploaded() { dirty_ = false; }
 
 private:
     Font() = default;
     const Glyph* GetGlyph(uint32_t codepoint);
+    // Writes the distances of a coverage bitmap, with its margin, at an atlas position.
+    void ToDistances(const uint8_t* coverage, int pitch, int w, int h, int atlasX, int atlasY);
+    // The atlas byte of a distance in pixels, positive outside.
+    static uint8_t DistanceByte(float outside);
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -58,6 +80,7 @@ private:
     std::vector<uint8_t> atlas_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     float ascender_ = 0, lineHeight_ = 0;
+    Rect discUv_;
     bool dirty_ = true;
     bool full_ = false;
 };

@@ -6,108 +6,17 @@
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/Window.h"
-#include "engine/text/ScreenText.h"
 #include "engine/text/Text3D.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Label.h"
-#include "engine/ui/Overlay.h"
-#include "engine/ui/Selectable.h"
-#include "engine/ui/UISystem.h"
 
 namespace engine::gl {
 namespace {
 
-constexpr const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in mat3 iNormal;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec3 iEmission;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec4 vColor;
-out vec3 vEmission;
-void main() {
-    vNormal = iNormal * aNormal;
-    vColor = iColor;
-    vEmission = iEmission;
-    gl_Position = uViewProj * (iModel * vec4(aPosition, 1.0));
-})";
-
-constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec4 vColor;
-in vec3 vEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform int uTransparent;
-out vec4 outColor;
-void main() {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 lit = vColor.rgb * (uAmbient + uLightColor * diffuse) + vEmission;
-    outColor = vec4(lit, uTransparent != 0 ? vColor.a : 1.0);
-})";
-
-constexpr const char* kSpriteVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uMvp;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-})";
-
-constexpr const char* kSpriteFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-out vec4 outColor;
-void main() {
-    outColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
-})";
-
-constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::GlassCylinder) + 1;
-// The mesh slot after the primitives: the disc of the blob shadows.
-constexpr int kShadowDisc = kPrimitiveCount;
-
-// A flat disc of radius 1 in the xz plane, drawn from both sides.
-const Mesh& ShadowDisc() {
-    static const Mesh disc = [] {
-        constexpr int kSides = 20;
-        Mesh m;
-        m.positions.emplace_back(0.0f);
-        m.normals.emplace_back(0, 1, 0);
-        for (int i = 0; i < kSides; ++i) {
-            const float a = 2 * math::kPi * static_cast<float>(i) / kSides;
-            m.positions.emplace_back(std::cos(a), 0, std::sin(a));
-            m.normals.emplace_back(0, 1, 0);
-            m.indices.insert(m.indices.end(), {0u, 1u + static_cast<uint32_t>(i),
-                                               1u + static_cast<uint32_t>((i + 1) % kSides)});
-        }
-        m.boundsMin = {-1, 0, -1};
-        m.boundsMax = {1, 0, 1};
-        m.doubleSided = true;
-        return m;
-    }();
-    return disc;
-}
-
-const Mesh& MeshOf(int slot) {
-    return slot == kShadowDisc ? ShadowDisc() : Mesh::Primitive(static_cast<PrimitiveType>(slot));
-}
-
-// The atlas texel that is always solid.
-constexpr float kSolidUv = 0.5f / Font::kAtlasSize;
+constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::Disc) + 1;
 
 GLuint Compile(const Functions& gl, GLenum type, const char* src, std::string* error) {
     GLuint s = gl.CreateShader(type);
@@ -155,10 +64,6 @@ Vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-Color Tint(const Color& c, float k, float alpha = 1.0f) {
-    return {c.r * k, c.g * k, c.b * k, c.a * alpha};
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer(Engine& e) : Service(e) {}
@@ -172,8 +77,9 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     window.MakeCurrent();
     gl_ = &window.gl();
     const Functions& gl = *gl_;
-    meshProgram_ = Link(gl, kMeshVertex, kMeshFragment, error);
-    spriteProgram_ = meshProgram_ ? Link(gl, kSpriteVertex, kSpriteFragment, error) : 0;
+    meshProgram_ = Link(gl, shaders::kMeshVertex, shaders::kMeshFragment, error);
+    spriteProgram_ =
+        meshProgram_ ? Link(gl, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
     if (meshProgram_ == 0 || spriteProgram_ == 0) {
         Detach();
         return false;
@@ -182,6 +88,10 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     uLightDir_ = gl.GetUniformLocation(meshProgram_, "uLightDir");
     uLightColor_ = gl.GetUniformLocation(meshProgram_, "uLightColor");
     uAmbient_ = gl.GetUniformLocation(meshProgram_, "uAmbient");
+    uGroundAmbient_ = gl.GetUniformLocation(meshProgram_, "uGroundAmbient");
+    uCameraPos_ = gl.GetUniformLocation(meshProgram_, "uCameraPos");
+    uFog_ = gl.GetUniformLocation(meshProgram_, "uFog");
+    uFogColor_ = gl.GetUniformLocation(meshProgram_, "uFogColor");
     uTransparent_ = gl.GetUniformLocation(meshProgram_, "uTransparent");
     uSpriteMvp_ = gl.GetUniformLocation(spriteProgram_, "uMvp");
     uSpriteTex_ = gl.GetUniformLocation(spriteProgram_, "uTex");
@@ -198,8 +108,11 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                            reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    gl.EnableVertexAttribArray(3);
+    gl.VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                           reinterpret_cast<void*>(offsetof(SpriteVertex, shape)));
     gl.BindVertexArray(0);
 
     std::string fontError;
@@ -213,15 +126,15 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (font_) {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
-                      GL_UNSIGNED_BYTE, font_->atlas().data());
-        font_->MarkUploaded();
+        discUv_ = font_->discUv();
     } else {
-        const uint8_t solid = 255;
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
+        shapesAtlas_ = Font::ShapesAtlas(&discUv_);
     }
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
+                  GL_UNSIGNED_BYTE, Atlas().data());
+    if (font_) font_->MarkUploaded();
 
-    meshes_.assign(kPrimitiveCount + 1, MeshBuffers{});
+    meshes_.assign(kPrimitiveCount, MeshBuffers{});
     opaque_.assign(kPrimitiveCount, {});
     gl.GenBuffers(1, &instanceVbo_);
     window_ = &window;
@@ -252,6 +165,7 @@ void GlRenderer::Detach() {
     spriteCapacity_ = instanceCapacity_ = 0;
     layouts_.Clear();  // its glyphs are the font's
     font_.reset();
+    shapesAtlas_.clear();
     gl_ = nullptr;
     window_ = nullptr;
     drawn_ = false;
@@ -264,7 +178,7 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
     MeshBuffers& b = meshes_[static_cast<size_t>(primitive)];
     if (b.vao != 0) return b;
     const Functions& gl = *gl_;
-    const Mesh& m = MeshOf(primitive);
+    const Mesh& m = Mesh::Primitive(static_cast<PrimitiveType>(primitive));
     std::vector<float> interleaved;
     interleaved.reserve(m.positions.size() * 6);
     for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -324,7 +238,7 @@ void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t
     const Functions& gl = *gl_;
     const MeshBuffers& b = Buffers(primitive);
     gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
-    if (MeshOf(primitive).doubleSided) {
+    if (Mesh::Primitive(static_cast<PrimitiveType>(primitive)).doubleSided) {
         gl.Disable(GL_CULL_FACE);
     } else {
         gl.Enable(GL_CULL_FACE);
@@ -341,7 +255,7 @@ void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t
                              static_cast<GLsizei>(n));
     gl.BindVertexArray(0);
     ++stats_.drawCalls;
-    if (primitive != kShadowDisc) stats_.meshes += static_cast<int>(n);
+    stats_.meshes += static_cast<int>(n);
 }
 
 void GlRenderer::OnRender() {
@@ -388,13 +302,14 @@ void GlRenderer::Draw() {
 
 void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     const Functions& gl = *gl_;
-    const Color bg = cam.backgroundColor;
+    const Color bg = cam.skyGradient ? cam.horizonColor : cam.backgroundColor;
     gl.ClearColor(bg.r, bg.g, bg.b, 1);
     gl.Clear(clearColour ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
     const Mat4 view = cam.worldToCameraMatrix();
     const Mat4 viewProj = cam.projectionMatrix() * view;
+    if (clearColour && cam.skyGradient) DrawSky(cam, viewProj);
     RenderWorld& world = engine().GetService<RenderWorld>();
-    const DirectionalLight& light = world.light;
+    const DirectionalLight light = world.CurrentLight();
 
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
@@ -406,19 +321,29 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     gl.Uniform3fv(uLightDir_, 1, &lightDir.x);
     gl.Uniform3fv(uLightColor_, 1, &lightColor.x);
     const Vec3 ambient{light.ambient.r, light.ambient.g, light.ambient.b};
+    const Color groundColor = light.hemisphereAmbient ? light.groundAmbient : light.ambient;
+    const Vec3 ground{groundColor.r, groundColor.g, groundColor.b};
     gl.Uniform3fv(uAmbient_, 1, &ambient.x);
+    gl.Uniform3fv(uGroundAmbient_, 1, &ground.x);
+    const Vec3 eye = cam.transform().position();
+    gl.Uniform3fv(uCameraPos_, 1, &eye.x);
+    const bool fog = cam.fogEnd > cam.fogStart;
+    const Vec3 fogParams{cam.fogStart, fog ? 1.0f / (cam.fogEnd - cam.fogStart) : 0.0f,
+                         fog ? 1.0f : 0.0f};
+    gl.Uniform3fv(uFog_, 1, &fogParams.x);
+    const Vec3 fogColor{bg.r, bg.g, bg.b};
+    gl.Uniform3fv(uFogColor_, 1, &fogColor.x);
 
     gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
 
     // Opaque meshes in one batch per primitive; transparent ones wait to be sorted.
-    std::vector<Blended>& blended = blended_;
-    blended.clear();
+    blended_.clear();
     gl.Disable(GL_BLEND);
     for (auto& batch : opaque_) batch.clear();
     for (MeshRenderer* r : world.meshRenderers()) {
         if (r->material.IsTransparent()) {
             const Vec3 p = r->transform().position();
-            blended.push_back({r, (view * Vec4(p, 1.0f)).z, blended.size()});
+            blended_.push_back({r, (view * Vec4(p, 1.0f)).z, blended_.size()});
             continue;
         }
         opaque_[static_cast<size_t>(r->mesh)].push_back(Instance(*r));
@@ -433,54 +358,32 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     gl.DepthMask(GL_FALSE);
     gl.Disable(GL_CULL_FACE);
     if (light.blobShadows) {
-        run_.clear();
-        for (MeshRenderer* r : world.meshRenderers()) {
-            if (!r->castShadows || r->mesh == PrimitiveType::Plane ||
-                r->mesh == PrimitiveType::Quad)
-                continue;
-            const Vec3 p = r->transform().position();
-            if (p.y < light.shadowPlaneY) continue;
-            const Mesh& m = r->GetMesh();
-            const Vec3 s = r->transform().lossyScale();
-            const float radius = 0.5f * std::max(std::fabs(s.x) * (m.boundsMax.x - m.boundsMin.x),
-                                                 std::fabs(s.z) * (m.boundsMax.z - m.boundsMin.z));
-            MeshInstance shadow;
-            shadow.model = math::TRS({p.x, light.shadowPlaneY + 0.01f, p.z}, Quat(1, 0, 0, 0),
-                                     {radius, 1.0f, radius});
-            shadow.normal = glm::mat3(1.0f);
-            shadow.color = {0, 0, 0, 0.3f};
-            shadow.emission = Vec3(0.0f);
-            run_.push_back(shadow);
-        }
-        gl.UseProgram(meshProgram_);
-        DrawMeshes(kShadowDisc, run_.data(), run_.size(), true);
+        DrawShadows(light);
+        FlushSprites(viewProj);
     }
 
     // Far to near, equal depths in the order met: stable without the buffer stable_sort takes.
-    std::sort(blended.begin(), blended.end(), [](const Blended& a, const Blended& b) {
+    std::sort(blended_.begin(), blended_.end(), [](const Blended& a, const Blended& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     gl.UseProgram(meshProgram_);
     // Far to near; neighbours of one primitive share a call, which keeps their order.
-    for (size_t i = 0; i < blended.size();) {
-        const PrimitiveType mesh = blended[i].renderer->mesh;
+    for (size_t i = 0; i < blended_.size();) {
+        const PrimitiveType mesh = blended_[i].renderer->mesh;
         run_.clear();
-        for (; i < blended.size() && blended[i].renderer->mesh == mesh; ++i) {
-            run_.push_back(Instance(*blended[i].renderer));
+        for (; i < blended_.size() && blended_[i].renderer->mesh == mesh; ++i) {
+            run_.push_back(Instance(*blended_[i].renderer));
         }
         DrawMeshes(static_cast<int>(mesh), run_.data(), run_.size(), true);
     }
     gl.Disable(GL_CULL_FACE);
 
-    // Particles face the camera.
+    // Particles are round and face the camera.
     const Vec3 right = cam.transform().right();
     const Vec3 up = cam.transform().up();
     for (ParticleEffect* fx : world.particleEffects()) {
         for (const Particle& p : fx->particles()) {
-            const Vec3 r = right * (p.size * 0.5f);
-            const Vec3 u = up * (p.size * 0.5f);
-            Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
-                 p.color);
+            Disc(p.position, right * (p.size * 0.5f), up * (p.size * 0.5f), p.color, 0.0f);
         }
     }
     FlushSprites(viewProj);
@@ -489,155 +392,68 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     for (Text3D* t : engine().FindObjectsOfType<Text3D>()) {
         if (!t->enabled() || t->text.empty()) continue;
         const Mat4 toWorld = t->transform().localToWorldMatrix();
-        Text(t, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld);
+        Text(t, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld,
+             t->outlineColor, t->outlineWidth);
     }
     FlushSprites(viewProj);
     gl.DepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawUi() {
+void GlRenderer::DrawSky(const Camera& cam, const Mat4& viewProj) {
+    // The horizon is where points at the camera's height project; the camera does not roll, so
+    // it is a row of the screen. Looking straight down it lies above the screen.
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    const Vec3 eye = cam.transform().position();
+    Vec3 flat = cam.transform().forward();
+    flat.y = 0.0f;
+    float horizon = h;
+    if (math::SqrMagnitude(flat) > 1e-8f) {
+        const Vec4 clip = viewProj * Vec4(eye + math::Normalize(flat) * 100.0f, 1.0f);
+        if (clip.w > 1e-6f) horizon = (clip.y / clip.w * 0.5f + 0.5f) * h;
+    } else if (cam.transform().forward().y > 0.0f) {
+        horizon = -h;
+    }
+    if (horizon >= h) return;
+    const float bottom = std::max(horizon, 0.0f);
+    const Color low = Lerp(cam.horizonColor, cam.backgroundColor,
+                           (bottom - horizon) / std::max(h - horizon, 1.0f));
     const Functions& gl = *gl_;
     gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
     gl.Disable(GL_CULL_FACE);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    Mat4 ortho(1.0f);
-    ortho[0][0] = 2.0f / w;
-    ortho[1][1] = 2.0f / h;
-    ortho[3][0] = -1.0f;
-    ortho[3][1] = -1.0f;
-
-    if (auto* ui = engine().FindService<UISystem>()) {
-        for (const PlacedGraphic& el : ui->Elements()) {
-            Graphic* g = el.graphic;
-            Color color = g->color;
-            if (auto* sel = g->GetComponent<Selectable>();
-                sel != nullptr && sel->targetGraphic.Get() == g) {
-                if (!sel->IsInteractable()) {
-                    color = Tint(color, 0.78f, 0.5f);
-                } else if (sel->pressed()) {
-                    color = Tint(color, 0.78f);
-                }
-            }
-            // Drawn in the element's own units and carried to the screen by its transform, so a
-            // scaled or turned rectangle (a punched label, a spinning icon) draws as it is.
-            const float det = el.invX.x * el.invY.y - el.invX.y * el.invY.x;
-            if (std::fabs(det) < 1e-8f) continue;
-            Mat4 toScreen(1.0f);
-            toScreen[0] = Vec4(el.invY.y / det, -el.invY.x / det, 0, 0);
-            toScreen[1] = Vec4(-el.invX.y / det, el.invX.x / det, 0, 0);
-            toScreen[3] = Vec4(el.origin.x, el.origin.y, 0, 1);
-            const Rect& r = el.local;
-            if (auto* image = dynamic_cast<Image*>(g)) {
-                Rect fill = r;
-                if (image->type == ImageType::Filled) {
-                    const float f = image->FillFraction();
-                    if (image->fillMethod == FillMethod::Horizontal) {
-                        fill.width = r.width * f;
-                        if (image->fillOrigin == 1) fill.x = r.xMax() - fill.width;
-                    } else if (image->fillMethod == FillMethod::Vertical) {
-                        fill.height = r.height * f;
-                        if (image->fillOrigin == 1) fill.y = r.yMax() - fill.height;
-                    }
-                }
-                if (fill.width > 0 && fill.height > 0) {
-                    auto at = [&](float x, float y) { return Vec3(toScreen * Vec4(x, y, 0, 1)); };
-                    Quad(at(fill.x, fill.y), at(fill.xMax(), fill.y), at(fill.xMax(), fill.yMax()),
-                         at(fill.x, fill.yMax()), color);
-                }
-            } else if (auto* label = dynamic_cast<Label*>(g)) {
-                Text(g, label->text, r, static_cast<float>(label->fontSize), label->alignment,
-                     color, &toScreen);
-            } else if (auto* st = dynamic_cast<ScreenText*>(g)) {
-                Text(g, st->text, r, st->fontSize, st->alignment, color, &toScreen);
-            }
-        }
-    }
-    if (auto* overlay = engine().FindService<Overlay>()) {
-        for (const OverlayLabel& l : overlay->labels()) {
-            // Overlay rectangles run from the top down.
-            const Rect r{l.rect.x, h - l.rect.y - l.rect.height, l.rect.width, l.rect.height};
-            Text(&l, l.text, r, l.fontSize > 0 ? static_cast<float>(l.fontSize) : kOverlayFontSize,
-                 l.alignment, l.color);
-        }
-    }
-    if (!statusText.empty()) {
-        const Rect band{0, h * 0.5f - 50, w, 100};
-        Quad({band.x, band.y, 0}, {band.xMax(), band.y, 0}, {band.xMax(), band.yMax(), 0},
-             {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.55f));
-        Text(&statusText, statusText, band, 56, TextAnchor::MiddleCenter, Color::White());
-    }
-    FlushSprites(ortho);
+    const Vec3 corners[4] = {{0, bottom, 0}, {w, bottom, 0}, {w, h, 0}, {0, h, 0}};
+    const Color colors[4] = {low, low, cam.backgroundColor, cam.backgroundColor};
+    const Vec2 solid = SolidUv();
+    const Vec2 uvs[4] = {solid, solid, solid, solid};
+    Quad(corners, colors, uvs, {0, 0});
+    FlushSprites(ScreenMatrix());
 }
 
-void GlRenderer::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
-                      const Color& color, Vec2 uvMin, Vec2 uvMax) {
-    const Vec4 col = ToVec4(color);
-    if (uvMin.x < 0) {
-        const Vec2 solid{kSolidUv, kSolidUv};
-        sprites_.insert(sprites_.end(), {{a, solid, col},
-                                         {b, solid, col},
-                                         {c, solid, col},
-                                         {a, solid, col},
-                                         {c, solid, col},
-                                         {d, solid, col}});
-        return;
+void GlRenderer::DrawShadows(const DirectionalLight& light) {
+    RenderWorld& world = engine().GetService<RenderWorld>();
+    const float strength = math::Clamp01(light.shadowStrength);
+    auto put = [&](const Vec3& p, float radius, float alpha) {
+        const float height = p.y - light.shadowPlaneY;
+        if (height < 0.0f || radius <= 0.0f) return;
+        if (light.shadowFadeHeight > 0.0f)
+            alpha *= std::max(1.0f / 3.0f, 1.0f - height / light.shadowFadeHeight * (2.0f / 3.0f));
+        // Soft from the disc's outline inwards and outwards: half dark at the radius.
+        Disc({p.x, light.shadowPlaneY + 0.01f, p.z}, {radius, 0, 0}, {0, 0, radius},
+             Color(0, 0, 0, alpha), 0.5f);
+        ++stats_.shadows;
+    };
+    for (MeshRenderer* r : world.meshRenderers()) {
+        if (!r->castShadows || r->mesh == PrimitiveType::Plane || r->mesh == PrimitiveType::Quad)
+            continue;
+        const Mesh& m = r->GetMesh();
+        const Vec3 s = r->transform().lossyScale();
+        const float radius = 0.5f * std::max(std::fabs(s.x) * (m.boundsMax.x - m.boundsMin.x),
+                                             std::fabs(s.z) * (m.boundsMax.z - m.boundsMin.z));
+        put(r->transform().position(), radius, strength);
     }
-    const Vec2 uvA{uvMin.x, uvMin.y}, uvB{uvMax.x, uvMin.y}, uvC{uvMax.x, uvMax.y},
-        uvD{uvMin.x, uvMax.y};
-    sprites_.insert(
-        sprites_.end(),
-        {{a, uvA, col}, {b, uvB, col}, {c, uvC, col}, {a, uvA, col}, {c, uvC, col}, {d, uvD, col}});
-}
-
-void GlRenderer::Text(const void* key, std::string_view text, const Rect& rect, float size,
-                      TextAnchor anchor, const Color& color, const Mat4* toWorld) {
-    if (!font_ || text.empty() || color.a <= 0) return;
-    for (const GlyphQuad& q : layouts_.Get(key, *font_, text, rect, size, anchor)) {
-        Vec3 a{q.min.x, q.min.y, 0}, b{q.max.x, q.min.y, 0}, c{q.max.x, q.max.y, 0},
-            d{q.min.x, q.max.y, 0};
-        if (toWorld != nullptr) {
-            a = Vec3(*toWorld * Vec4(a, 1));
-            b = Vec3(*toWorld * Vec4(b, 1));
-            c = Vec3(*toWorld * Vec4(c, 1));
-            d = Vec3(*toWorld * Vec4(d, 1));
-        }
-        Quad(a, b, c, d, color, q.uvMin, q.uvMax);
-        ++stats_.glyphs;
+    for (BlobShadow* b : world.blobShadows()) {
+        put(b->transform().position(), b->WorldRadius(), strength * math::Clamp01(b->strength));
     }
-}
-
-void GlRenderer::UploadAtlas() {
-    if (!font_ || !font_->atlasDirty()) return;
-    gl_->BindTexture(GL_TEXTURE_2D, atlasTexture_);
-    gl_->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RED,
-                       GL_UNSIGNED_BYTE, font_->atlas().data());
-    font_->MarkUploaded();
-}
-
-void GlRenderer::FlushSprites(const Mat4& mvp) {
-    if (sprites_.empty()) return;
-    const Functions& gl = *gl_;
-    UploadAtlas();
-    gl.UseProgram(spriteProgram_);
-    gl.UniformMatrix4fv(uSpriteMvp_, 1, GL_FALSE, &mvp[0][0]);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
-    gl.Uniform1i(uSpriteTex_, 0);
-    gl.BindVertexArray(spriteVao_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
-    const size_t bytes = sprites_.size() * sizeof(SpriteVertex);
-    if (bytes > spriteCapacity_) {
-        spriteCapacity_ = std::max(bytes, spriteCapacity_ * 2);
-        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_), nullptr,
-                      GL_DYNAMIC_DRAW);
-    }
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites_.data());
-    gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites_.size()));
-    ++stats_.drawCalls;
-    gl.BindVertexArray(0);
-    sprites_.clear();
 }
 
 bool GlRenderer::ReadFrame(RgbaImage& out) {

@@ -1,8 +1,9 @@
 #pragma once
-// Draws an engine's frame with OpenGL 3.3 in the render phase: for every camera by depth the
-// opaque meshes, blob shadows, transparent meshes (far to near), particles and 3D text; then the
-// canvases' images and text, the overlay labels and the status line on top. Attach it to an open
-// window; without one it draws nothing. The frame stays readable until the window presents it.
+// Draws an engine's frame with OpenGL 3.3 in the render phase: for every camera by depth the sky,
+// the opaque meshes, soft blob shadows, transparent meshes (far to near), particles and 3D text;
+// then the canvases' images and text, the overlay labels and the status line on top. Attach it to
+// an open window; without one it draws nothing. The frame stays readable until the window
+// presents it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 namespace engine {
 class Camera;
+class Image;
 class MeshRenderer;
 }  // namespace engine
 
@@ -28,11 +30,13 @@ struct RenderStats {
     int glyphs = 0;
     // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
     int textLayouts = 0;
+    int shadows = 0;
 };
 
 class GlRenderer final : public Service, public FrameSource {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kDefaultFont =
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     static constexpr float kOverlayFontSize = 16.0f;
 
     explicit GlRenderer(Engine& e);
@@ -70,38 +74,59 @@ private:
     struct SpriteVertex {
         Vec3 position;
         Vec2 uv;
-        Vec4 color;
+        uint32_t color;  // RGBA, 8 bits each
+        // The outline's outward shift in atlas distance units, and the edge's softness (0: a
+        // pixel wide).
+        Vec2 shape;
     };
-    void DrawCamera(Camera& cam, bool clearColour);
-    void DrawUi();
-    const MeshBuffers& Buffers(int primitive);
-    static MeshInstance Instance(MeshRenderer& r);
-    // Draws n meshes of one primitive in one instanced call, in the order given.
-    void DrawMeshes(int primitive, const MeshInstance* instances, size_t n, bool transparent);
-    // Sprite batch: textured, coloured triangles sharing the atlas.
-    void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color,
-              Vec2 uvMin = {-1, -1}, Vec2 uvMax = {-1, -1});
-    // key: whoever draws the text, under which its layout is kept between frames.
-    void Text(const void* key, std::string_view text, const Rect& rect, float size,
-              TextAnchor anchor, const Color& color, const Mat4* toWorld = nullptr);
-    void FlushSprites(const Mat4& mvp);
-    void UploadAtlas();
-
-    const Functions* gl_ = nullptr;
-    Window* window_ = nullptr;
-    GLuint meshProgram_ = 0, spriteProgram_ = 0;
-    GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uTransparent_ = -1,
-          uSpriteMvp_ = -1, uSpriteTex_ = -1;
-    std::vector<MeshBuffers> meshes_;
-    GLuint instanceVbo_ = 0;
-    size_t instanceCapacity_ = 0;
-    std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
-    std::vector<MeshInstance> run_;
     struct Blended {
         MeshRenderer* renderer;
         float depth;
         size_t order;
     };
+    void DrawCamera(Camera& cam, bool clearColour);
+    void DrawSky(const Camera& cam, const Mat4& viewProj);
+    void DrawShadows(const DirectionalLight& light);
+    void DrawUi();
+    void DrawImage(const Image& image, const Rect& r, const Mat4& toScreen, const Color& color,
+                   bool held);
+    const MeshBuffers& Buffers(int primitive);
+    static MeshInstance Instance(MeshRenderer& r);
+    // Draws n meshes of one primitive in one instanced call, in the order given.
+    void DrawMeshes(int primitive, const MeshInstance* instances, size_t n, bool transparent);
+    // Sprite batch: coloured triangles sampling the atlas. Corners a, b, c, d take the uv
+    // corners (min.x, min.y), (max.x, min.y), max, (min.x, max.y); the solid texel by default.
+    void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color,
+              Vec2 uvMin = {-1, -1}, Vec2 uvMax = {-1, -1}, Vec2 shape = {0, 0});
+    void Quad(const Vec3 (&corners)[4], const Color (&colors)[4], const Vec2 (&uvs)[4], Vec2 shape);
+    // A rectangle with round corners of radius r, cut from the atlas disc, edges smoothed.
+    void RoundedRect(const Rect& rect, float r, const Color& color, const Mat4& toScreen);
+    // A soft or crisp disc of the atlas: centre and the two half-axis vectors of its radius.
+    void Disc(const Vec3& centre, const Vec3& axisU, const Vec3& axisV, const Color& color,
+              float softness);
+    // Text with an optional outline outlineWidth times the font size wide. key: whoever draws
+    // the text, under which its layout is kept between frames.
+    void Text(const void* key, std::string_view text, const Rect& rect, float size,
+              TextAnchor anchor, const Color& color, const Mat4* toWorld = nullptr,
+              const Color& outlineColor = Color::Clear(), float outlineWidth = 0.0f);
+    void FlushSprites(const Mat4& mvp);
+    void UploadAtlas();
+    const std::vector<uint8_t>& Atlas() const;
+    static Vec2 SolidUv();
+    // Screen pixels, origin at the bottom left, to clip space.
+    Mat4 ScreenMatrix() const;
+
+    const Functions* gl_ = nullptr;
+    Window* window_ = nullptr;
+    GLuint meshProgram_ = 0, spriteProgram_ = 0;
+    GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1,
+          uCameraPos_ = -1, uFog_ = -1, uFogColor_ = -1, uTransparent_ = -1, uSpriteMvp_ = -1,
+          uSpriteTex_ = -1;
+    std::vector<MeshBuffers> meshes_;
+    GLuint instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
+    std::vector<MeshInstance> run_;
     std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
     std::vector<Camera*> cameras_;
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
@@ -110,6 +135,9 @@ private:
     std::vector<SpriteVertex> sprites_;
     std::unique_ptr<Font> font_;
     TextLayoutCache layouts_;
+    // The solid texel and the disc when there is no font.
+    std::vector<uint8_t> shapesAtlas_;
+    Rect discUv_;
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     bool drawn_ = false;

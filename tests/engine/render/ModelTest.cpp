@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/Animator.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -29,6 +31,7 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
         {PrimitiveType::Plane, {-5, 0, -5}, {5, 0, 5}},
         {PrimitiveType::Quad, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
         {PrimitiveType::GlassCylinder, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {PrimitiveType::Disc, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(PrimitiveName(c.type));
@@ -196,6 +199,75 @@ TEST_F(ParticleTest, ParticlesMoveWithSpeedAndGravityAndFade) {
     e.time.timeScale = 0;
     Run(5.0);
     EXPECT_EQ(p.particleCount(), 1);  // paused time freezes the effect
+}
+
+TEST_F(ParticleTest, SpeedAndSizeVaryAndParticlesShrinkOverTheirLife) {
+    ParticleEffect& p = Make(false);
+    p.spreadAngle = 0;
+    p.startSpeed = 4;
+    p.speedVariation = 0.5f;
+    p.startSize = 0.2f;
+    p.sizeVariation = 0.5f;
+    p.endSizeScale = 0.25f;
+    p.startLifetime = 1;
+    p.Emit(40);
+    float slowest = 99, fastest = 0, smallest = 99, largest = 0;
+    for (const Particle& q : p.particles()) {
+        const float speed = math::Magnitude(q.velocity);
+        slowest = std::min(slowest, speed);
+        fastest = std::max(fastest, speed);
+        smallest = std::min(smallest, q.size);
+        largest = std::max(largest, q.size);
+        EXPECT_GE(speed, 2.0f - 1e-4f);
+        EXPECT_LE(speed, 4.0f + 1e-4f);
+        EXPECT_GE(q.size, 0.1f - 1e-6f);
+        EXPECT_LE(q.size, 0.2f + 1e-6f);
+    }
+    EXPECT_GT(fastest - slowest, 1.0f);
+    EXPECT_GT(largest - smallest, 0.05f);
+    const float born = p.particles()[0].size;
+    Run(0.5);
+    EXPECT_NEAR(p.particles()[0].size, born * 0.625f, 1e-4f);  // halfway from 1 to 0.25
+
+    // Without variation the effect draws no extra random numbers: seeded effects repeat.
+    ParticleEffect& a = Make(false);
+    ParticleEffect& b = Make(false);
+    b.endSizeScale = 0.5f;
+    a.Emit(3);
+    b.Emit(3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(math::VecEqual(a.particles()[i].velocity, b.particles()[i].velocity));
+    }
+}
+
+TEST_F(RenderModelTest, LightComponentsAndBlobShadowsJoinTheWorld) {
+    auto& w = e.GetService<RenderWorld>();
+    w.light.intensity = 0.25f;
+    EXPECT_FLOAT_EQ(w.CurrentLight().intensity, 0.25f);  // no light placed: the world's own
+
+    auto& sun = e.CreateObject("Sun").AddComponent<Light>();
+    sun.settings.intensity = 0.7f;
+    sun.settings.hemisphereAmbient = true;
+    sun.settings.groundAmbient = Color(0.4f, 0.3f, 0.2f, 1);
+    sun.transform().SetRotation(math::Euler(90, 0, 0));  // straight down
+    const DirectionalLight l = w.CurrentLight();
+    EXPECT_FLOAT_EQ(l.intensity, 0.7f);
+    EXPECT_TRUE(l.hemisphereAmbient);
+    EXPECT_EQ(l.groundAmbient, Color(0.4f, 0.3f, 0.2f, 1));
+    EXPECT_LT(math::Distance(l.direction, math::kDown), 1e-5f);
+    auto& second = e.CreateObject("Moon").AddComponent<Light>();
+    second.settings.intensity = 0.1f;
+    EXPECT_FLOAT_EQ(w.CurrentLight().intensity, 0.7f);  // the first one enabled wins
+    sun.SetEnabled(false);
+    EXPECT_FLOAT_EQ(w.CurrentLight().intensity, 0.1f);
+
+    auto& blob = e.CreateObject("Blob").AddComponent<BlobShadow>();
+    blob.radius = 0.5f;
+    blob.transform().SetLocalScale({2, 1, 3});
+    EXPECT_EQ(w.blobShadows(), (std::vector<BlobShadow*>{&blob}));
+    EXPECT_FLOAT_EQ(blob.WorldRadius(), 1.5f);
+    blob.sceneObject().SetActive(false);
+    EXPECT_TRUE(w.blobShadows().empty());
 }
 
 TEST(AnimatorTest, ParametersReadBackByKind) {

@@ -22,34 +22,13 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Overlay.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/engine/render/gl/SharedWindow.h"
 
 namespace engine::gl {
 namespace {
 
 const Color kGrey{0.5f, 0.5f, 0.5f, 1};
 const Color kYellow{1, 1, 0, 1};
-
-// One window for the whole program (opening SDL video per test is slow), closed before exit.
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        WindowOptions o;
-        o.title = "render test";
-        o.resizable = false;
-        o.vsync = false;
-        window = Window::Open(o, &error);
-    }
-    void TearDown() override { window.reset(); }
-    std::unique_ptr<Window> window;
-    std::string error;
-};
-WindowEnvironment* gWindows =
-    static_cast<WindowEnvironment*>(::testing::AddGlobalTestEnvironment(new WindowEnvironment));
-
-Window* SharedWindow() {
-    if (!gWindows->window) ADD_FAILURE() << gWindows->error;
-    return gWindows->window.get();
-}
 
 bool Near(const Color& a, const Color& b, float tol = 0.02f) {
     return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol &&

@@ -1,0 +1,87 @@
+#pragma once
+// The renderer's GLSL programs.
+
+namespace engine::gl::shaders {
+
+// Instanced meshes: the model and normal matrices and the material come per instance.
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in mat3 iNormal;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec3 iEmission;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec3 vEmission;
+void main() {
+    vNormal = iNormal * aNormal;
+    vColor = iColor;
+    vEmission = iEmission;
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+})";
+
+// One directional light over an ambient that blends from the ground colour (facing down) to the
+// sky colour (facing up), then a linear distance fog. uFog: start, 1 / (end - start), on.
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec3 vEmission;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFog;
+uniform vec3 uFogColor;
+uniform int uTransparent;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse) + vEmission;
+    if (uFog.z > 0.0) {
+        float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+        lit = mix(lit, uFogColor, f);
+    }
+    outColor = vec4(lit, uTransparent != 0 ? vColor.a : 1.0);
+})";
+
+inline constexpr const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aShape;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vShape;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+})";
+
+// The atlas holds distances (0.5 on an outline, more inside). A sprite covers what lies inside
+// its outline moved outwards by vShape.x, with an edge a pixel wide, or vShape.y wide when set.
+inline constexpr const char* kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vShape;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+    float d = texture(uTex, vUv).r;
+    float edge = 0.5 - vShape.x;
+    float w = vShape.y > 0.0 ? vShape.y : max(fwidth(d) * 0.6, 0.004);
+    outColor = vec4(vColor.rgb, vColor.a * smoothstep(edge - w, edge + w, d));
+})";
+
+}  // namespace engine::gl::shaders
