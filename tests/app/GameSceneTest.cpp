@@ -80,7 +80,7 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_FALSE(Shown("InGameUI/InGameView"));
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     EXPECT_EQ(Text("LevelStartUI/LevelStartView/LevelLabel"), "LEVEL 1");
-    EXPECT_EQ(Text("WalletLabel"), "$0");
+    EXPECT_EQ(Text("WalletLabel"), "0");
     EXPECT_EQ(Text("DebugPanel/LevelField"), "0");
     EXPECT_FLOAT_EQ(At("LoadingScreen/Background").GetComponent<engine::Image>()->color.a, 0.0f);
     for (const char* panel : {"Curtain/LeftCurtain", "Curtain/RightCurtain"})
@@ -94,7 +94,7 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_TRUE(Shown("TutorialUI/TutorialView"));
     gm->SetLevelMoney(35);
     EXPECT_EQ(Text("InGameUI/InGameView/LevelMoneyLabel"), "35");
-    EXPECT_EQ(Text("InGameUI/InGameView/LevelLabel"), "Level 1");
+    EXPECT_EQ(Text("InGameUI/InGameView/LevelLabel"), "LEVEL 1");
 
     gc->WinGame();
     EXPECT_TRUE(Shown("LevelEndUI/LevelEndView/WinPanel"));
@@ -102,7 +102,7 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_FALSE(Shown("InGameUI/InGameView"));
     EXPECT_FALSE(Shown("TutorialUI/TutorialView"));
     gc->EarnMoney(120);
-    EXPECT_EQ(Text("WalletLabel"), "$120");
+    EXPECT_EQ(Text("WalletLabel"), "120");
     TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     EXPECT_EQ(gc->Level, 1);
