@@ -24,14 +24,24 @@ Vec3 InverseSafe(const Vec3& s) {
 
 }  // namespace
 
+Transform::~Transform() {
+    Notify(TransformWatcher::Change::Destroyed);
+}
+
+void Transform::SetLocalRotationRaw(const Quat& q) {
+    const bool turned = watcher_ != nullptr && q != localRotation_;
+    localRotation_ = q;
+    if (turned) Notify(TransformWatcher::Change::Placement);
+}
+
 void Transform::SetLocalRotation(const Quat& q) {
-    localRotation_ = glm::normalize(q);
+    SetLocalRotationRaw(glm::normalize(q));
 }
 Vec3 Transform::localEulerAngles() const {
     return ToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vec3& e) {
-    localRotation_ = Euler(e);
+    SetLocalRotationRaw(Euler(e));
 }
 
 Mat4 Transform::localToWorldMatrix() const {
@@ -50,13 +60,13 @@ Vec3 Transform::position() const {
     return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 void Transform::SetPosition(const Vec3& p) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 void Transform::SetRotation(const Quat& q) {
-    localRotation_ = glm::normalize(parent_ ? Inverse(parent_->rotation()) * q : q);
+    SetLocalRotationRaw(glm::normalize(parent_ ? Inverse(parent_->rotation()) * q : q));
 }
 Vec3 Transform::eulerAngles() const {
     return ToEuler(rotation());
@@ -116,14 +126,14 @@ void Transform::Translate(const Vec3& v, Space space) {
 void Transform::Rotate(const Vec3& euler, Space space) {
     Quat q = Euler(euler);
     if (space == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotationRaw(glm::normalize(localRotation_ * q));
     else
         SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const Vec3& axis, float angle, Space space) {
     if (space == Space::Self)
-        localRotation_ = glm::normalize(localRotation_ * AngleAxis(angle, axis));
+        SetLocalRotationRaw(glm::normalize(localRotation_ * AngleAxis(angle, axis)));
     else
         SetRotation(AngleAxis(angle, axis) * rotation());
 }
@@ -155,6 +165,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
+    Transform* oldParent = parent_;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
@@ -163,8 +174,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         SetRotation(wr);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
         auto div = [](float a, float b) { return b == 0.0f ? a : a / b; };
-        localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
+    Notify(TransformWatcher::Change::Hierarchy);
+    if (oldParent) oldParent->Notify(TransformWatcher::Change::Hierarchy);
+    if (parent_) parent_->Notify(TransformWatcher::Change::Hierarchy);
     engine().OnActiveChanged(sceneObject());
 }
 
@@ -188,9 +202,11 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int i) {
     if (!parent_) return;
     auto& c = parent_->children_;
+    const int was = GetSiblingIndex();
     std::erase(c, this);
     i = std::clamp(i, 0, static_cast<int>(c.size()));
     c.insert(c.begin() + i, this);
+    if (i != was) parent_->Notify(TransformWatcher::Change::Hierarchy);
 }
 
 void Transform::SetAsLastSibling() {

@@ -10,18 +10,45 @@ namespace engine {
 
 enum class Space { Self, World };
 
+class Transform;
+
+// Told at once of every change of a transform it watches, so that what it derives from the
+// transform (the UI's rectangles) is redone only when something changed. It must end its watches
+// (SetWatcher(nullptr)) before it goes away; a transform tells it when it is deleted.
+class TransformWatcher {
+public:
+    enum class Change {
+        Placement,  // the local position, rotation or scale took a new value
+        Hierarchy,  // the parent changed, or a child came, went or moved among its siblings
+        Destroyed,  // the transform is being deleted
+    };
+    virtual void OnTransformChanged(Transform& t, Change change) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Transform final : public Component {
 public:
     Transform() = default;
+    ~Transform() override;
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vec3& p) {
+        const bool moved = watcher_ != nullptr && p != localPosition_;
+        localPosition_ = p;
+        if (moved) Notify(TransformWatcher::Change::Placement);
+    }
     Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& q);
     Vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vec3& e);
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalScale(const Vec3& s) {
+        const bool moved = watcher_ != nullptr && s != localScale_;
+        localScale_ = s;
+        if (moved) Notify(TransformWatcher::Change::Placement);
+    }
 
     Vec3 position() const;
     void SetPosition(const Vec3& p);
@@ -73,13 +100,29 @@ public:
     Transform* Find(std::string_view path) const;
     void DetachChildren();
 
+    // One watcher at a time (the UI system watches the transforms it lays out); slot is the
+    // watcher's own number for the transform. Null ends the watch.
+    void SetWatcher(TransformWatcher* watcher, int32_t slot = -1) {
+        watcher_ = watcher;
+        watchSlot_ = slot;
+    }
+    TransformWatcher* watcher() const { return watcher_; }
+    int32_t watchSlot() const { return watchSlot_; }
+
 private:
     friend class Engine;
+    void Notify(TransformWatcher::Change change) {
+        if (watcher_ != nullptr) watcher_->OnTransformChanged(*this, change);
+    }
+    void SetLocalRotationRaw(const Quat& q);
+
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    TransformWatcher* watcher_ = nullptr;
+    int32_t watchSlot_ = -1;
 };
 
 }  // namespace engine
