@@ -34,8 +34,10 @@ using namespace engine;
 
 RectTransform& UiRect(Engine& e, Transform& parent, Rect r) {
     auto& rt = e.CreateObject("Element", &parent).AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-    rt.sizeDelta = {r.width, r.height};
+    rt.SetAnchorMin({0, 0});
+    rt.SetAnchorMax({0, 0});
+    rt.SetPivot({0, 0});
+    rt.SetSizeDelta({r.width, r.height});
     rt.SetAnchoredPosition({r.x, r.y});
     return rt;
 }

@@ -1,5 +1,6 @@
 // Cost of hit-testing one finger against a screen of 200 UI elements: a 10 x 20 grid of images
-// on a full-screen canvas, every fourth one turned a little, as a busy menu would be.
+// on a full-screen canvas, every fourth one turned a little, as a busy menu would be; and of
+// laying them out again, all of them or one that moved.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -27,9 +28,10 @@ struct Screen {
             for (int col = 0; col < kColumns; ++col) {
                 engine::SceneObject& o = engine.CreateObject("Cell", &root.transform());
                 auto& rt = o.AddComponent<engine::RectTransform>();
-                rt.anchorMin = rt.anchorMax = {0, 0};
-                rt.pivot = {0.5f, 0.5f};
-                rt.sizeDelta = {44, 40};
+                rt.SetAnchorMin({0, 0});
+                rt.SetAnchorMax({0, 0});
+                rt.SetPivot({0.5f, 0.5f});
+                rt.SetSizeDelta({44, 40});
                 rt.SetAnchoredPosition({27.0f + col * 54.0f, 24.0f + row * 48.0f});
                 if ((row * kColumns + col) % 4 == 0) o.transform().Rotate({0, 0, 15});
                 o.AddComponent<engine::Image>();
@@ -72,6 +74,21 @@ void BM_RelayoutAndHitTest200(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RelayoutAndHitTest200);
+
+// One element of the 200 moved (a punched or sliding icon): only it is laid out again.
+void BM_MoveOneAndHitTest200(benchmark::State& state) {
+    Screen s;
+    const engine::Vec2 gap{54.0f, 48.0f};
+    engine::Transform& cell = s.ui->Elements()[kColumns * kRows / 2].graphic->transform();
+    const engine::Vec3 home = cell.localPosition();
+    float dx = 0;
+    for (auto _ : state) {
+        dx = dx == 0 ? 1.0f : 0.0f;
+        cell.SetLocalPosition(home + engine::Vec3(dx, 0, 0));
+        benchmark::DoNotOptimize(s.ui->Raycast(gap));
+    }
+}
+BENCHMARK(BM_MoveOneAndHitTest200);
 
 }  // namespace
 

@@ -23,12 +23,12 @@ void Canvas::LayOnScreen() {
     const Vec2 screen(float(engine().application.screenWidth),
                       float(engine().application.screenHeight));
     RectTransform* rt = sceneObject().GetComponent<RectTransform>();
-    const Vec2 pivot = rt ? rt->pivot : Vec2(0.5f);
+    const Vec2 pivot = rt ? rt->pivot() : Vec2(0.5f);
     Transform& t = transform();
     t.SetLocalPosition({pivot.x * screen.x, pivot.y * screen.y, 0});
     t.SetLocalRotation(math::Identity());
     t.SetLocalScale(Vec3(1.0f));
-    if (rt) rt->sizeDelta = screen;
+    if (rt) rt->SetSizeDelta(screen);
 }
 
 void Canvas::OnDisable() {

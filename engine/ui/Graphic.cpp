@@ -17,6 +17,10 @@ void Graphic::OnDisable() {
     if (UISystem* ui = engine().FindService<UISystem>()) ui->Invalidate();
 }
 
+void Graphic::OnDestroy() {
+    if (UISystem* ui = engine().FindService<UISystem>()) ui->Invalidate();
+}
+
 RectTransform* Graphic::rectTransform() const {
     return sceneObject().GetComponent<RectTransform>();
 }

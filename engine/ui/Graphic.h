@@ -22,6 +22,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     // Null when the object has no RectTransform.
     RectTransform* rectTransform() const;

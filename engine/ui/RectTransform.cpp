@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/Reflect.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 
@@ -16,6 +17,39 @@ Vec2 ScreenSize(const Engine& e) {
             static_cast<float>(e.application.screenHeight)};
 }
 }  // namespace
+
+void RectTransform::SetAnchorMin(Vec2 v) {
+    if (v == anchorMin_) return;
+    anchorMin_ = v;
+    Changed();
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    if (v == anchorMax_) return;
+    anchorMax_ = v;
+    Changed();
+}
+void RectTransform::SetPivot(Vec2 v) {
+    if (v == pivot_) return;
+    pivot_ = v;
+    Changed();
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    if (v == sizeDelta_) return;
+    sizeDelta_ = v;
+    Changed();
+}
+
+void RectTransform::Changed() {
+    if (UISystem* ui = engine().FindService<UISystem>()) ui->OnRectChanged(*this);
+}
+
+// Whether the object's graphics are laid out depends on the RectTransform being there.
+void RectTransform::OnCreate() {
+    if (UISystem* ui = engine().FindService<UISystem>()) ui->Invalidate();
+}
+void RectTransform::OnDestroy() {
+    if (UISystem* ui = engine().FindService<UISystem>()) ui->Invalidate();
+}
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
@@ -29,19 +63,24 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    Vec2 size;
-    const Canvas* c = sceneObject().GetComponent<Canvas>();
-    if (c != nullptr && c->isRootCanvas()) {
-        size = ScreenSize(engine());
-    } else {
-        Rect p = ParentRect();
-        size = (anchorMax - anchorMin) * p.size() + sizeDelta;
+    if (UISystem* ui = engine().FindService<UISystem>()) {
+        if (const Rect* laidOut = ui->LaidOutRect(*this)) return *laidOut;
     }
-    return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    const Canvas* c = sceneObject().GetComponent<Canvas>();
+    if (c != nullptr && c->isRootCanvas()) return RectOfSize(ScreenSize(engine()));
+    return RectIn(ParentRect().size());
+}
+
+Rect RectTransform::RectIn(Vec2 parentSize) const {
+    return RectOfSize((anchorMax_ - anchorMin_) * parentSize + sizeDelta_);
+}
+
+Rect RectTransform::RectOfSize(Vec2 size) const {
+    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
 Vec2 RectTransform::AnchorReference(const Rect& parent) const {
-    Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
+    Vec2 anchor = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
     return parent.min() + anchor * parent.size();
 }
 
@@ -58,7 +97,7 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 
 void RectTransform::SetSize(Vec2 size) {
     Rect p = ParentRect();
-    sizeDelta = size - (anchorMax - anchorMin) * p.size();
+    SetSizeDelta(size - (anchorMax_ - anchorMin_) * p.size());
 }
 
 std::array<Vec3, 4> RectTransform::WorldCorners() const {
@@ -84,10 +123,10 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
 }
 
 void RectTransform::Reflect(Reflector<RectTransform>& r) {
-    r.Field("anchorMin", &RectTransform::anchorMin);
-    r.Field("anchorMax", &RectTransform::anchorMax);
-    r.Field("pivot", &RectTransform::pivot);
-    r.Field("sizeDelta", &RectTransform::sizeDelta);
+    r.Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin);
+    r.Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax);
+    r.Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot);
+    r.Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta);
     // After the anchors: it is measured from them.
     r.Property("anchoredPosition", &RectTransform::anchoredPosition,
                &RectTransform::SetAnchoredPosition);

@@ -38,83 +38,210 @@ UISystem::UISystem(Engine& e) : Service(e) {
 }
 
 UISystem::~UISystem() {
+    Unwatch();
     if (auto* input = engine().FindService<TouchInputSystem>()) input->SetOverUITest(nullptr);
 }
 
 void UISystem::AddCanvas(Canvas& c) {
     Ref<Canvas> r(c);
     if (std::find(canvases_.begin(), canvases_.end(), r) == canvases_.end()) canvases_.push_back(r);
-    dirty_ = true;
+    structureDirty_ = true;
 }
 
 void UISystem::RemoveCanvas(Canvas& c) {
     std::erase(canvases_, Ref<Canvas>(c));
-    dirty_ = true;
+    structureDirty_ = true;
 }
 
 const std::vector<PlacedGraphic>& UISystem::Elements() {
-    if (dirty_ || builtFrame_ != engine().time.frameCount) Rebuild();
+    Refresh();
     return elements_;
 }
 
-void UISystem::Rebuild() {
-    dirty_ = false;
-    builtFrame_ = engine().time.frameCount;
-    elements_.clear();
-    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> roots;
-    for (const Ref<Canvas>& r : canvases_) {
-        Canvas* c = r.Get();
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+void UISystem::Refresh() {
+    if (refreshing_) return;
+    refreshing_ = true;
+    // What no setter reports is compared: the screen's size and the root canvases' order. The
+    // roots are alive while the structure is clean: a canvas going away makes it dirty.
+    const ApplicationState& app = engine().application;
+    if (app.screenWidth != screenWidth_ || app.screenHeight != screenHeight_) {
+        screenWidth_ = app.screenWidth;
+        screenHeight_ = app.screenHeight;
+        for (Node& n : nodes_) n.dirty = true;
+        layoutDirty_ = true;
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots) {
-        c->LayOnScreen();
-        Collect(*c, c->transform(), c);
+    for (size_t i = 0; i < roots_.size() && !structureDirty_; ++i) {
+        if (roots_[i].canvas->sortingOrder != roots_[i].sortingOrder) structureDirty_ = true;
+    }
+    if (structureDirty_) Rebuild();
+    if (layoutDirty_) Relayout();
+    refreshing_ = false;
+}
+
+void UISystem::Unwatch() {
+    for (Node& n : nodes_) {
+        if (n.transform != nullptr && n.transform->watcher() == this)
+            n.transform->SetWatcher(nullptr);
+    }
+    for (Transform* t : above_) {
+        if (t != nullptr && t->watcher() == this) t->SetWatcher(nullptr);
     }
 }
 
-void UISystem::Collect(Canvas& root, Transform& t, Canvas* current) {
+bool UISystem::Watches(const Transform& t) const {
+    return t.watcher() == this;
+}
+
+void UISystem::Rebuild() {
+    structureDirty_ = false;
+    ++rebuildCount_;
+    Unwatch();
+    nodes_.clear();
+    above_.clear();
+    elements_.clear();
+    roots_.clear();
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    for (const Ref<Canvas>& r : canvases_) {
+        Canvas* c = r.Get();
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots_.push_back({c, c->sortingOrder});
+    }
+    // By sorting order, equal ones in the order the canvases came.
+    for (size_t i = 1; i < roots_.size(); ++i) {
+        for (size_t j = i; j > 0 && roots_[j].sortingOrder < roots_[j - 1].sortingOrder; --j)
+            std::swap(roots_[j], roots_[j - 1]);
+    }
+    for (const Root& root : roots_) {
+        Canvas& c = *root.canvas;
+        c.LayOnScreen();
+        const auto rootNode = static_cast<int32_t>(nodes_.size());
+        Collect(c, c.transform(), -1, &c);
+        nodes_[static_cast<size_t>(rootNode)].rootCanvas = &c;
+        for (Transform* p = c.transform().parent(); p != nullptr; p = p->parent()) {
+            p->SetWatcher(this, kAbove);
+            above_.push_back(p);
+        }
+    }
+    layoutDirty_ = true;
+}
+
+void UISystem::Collect(Canvas& root, Transform& t, int32_t parent, Canvas* current) {
     SceneObject& o = t.sceneObject();
     if (!o.ActiveInHierarchy()) return;
-    if (Canvas* c = o.GetComponent<Canvas>(); c && &t != &root.transform()) {
-        if (!c->enabled()) return;  // a disabled canvas hides what it holds
-        current = c;
+    if (&t != &root.transform()) {
+        if (Canvas* c = o.GetComponent<Canvas>()) {
+            if (!c->enabled()) return;  // a disabled canvas hides what it holds
+            current = c;
+        }
     }
-    RectTransform* rt = o.GetComponent<RectTransform>();
-    if (rt != nullptr) {
-        for (Graphic* g : o.GetComponents<Graphic>()) {
-            if (!g->enabled()) continue;
-            PlacedGraphic e;
+    const auto index = static_cast<int32_t>(nodes_.size());
+    Node& n = nodes_.emplace_back();
+    n.transform = &t;
+    n.rect = o.GetComponent<RectTransform>();
+    n.parent = parent;
+    n.firstElement = static_cast<uint32_t>(elements_.size());
+    t.SetWatcher(this, index);
+    if (n.rect != nullptr) {
+        for (const auto& component : o.components()) {
+            auto* g = dynamic_cast<Graphic*>(component.get());
+            // Only created graphics: their disabling and destruction reach the UI.
+            if (g == nullptr || !g->created() || !g->enabled() || !g->IsAlive()) continue;
+            PlacedGraphic& e = elements_.emplace_back();
             e.graphic = g;
             e.canvas = current;
             e.rootCanvas = &root;
-            e.local = rt->rect();
-            Mat4 m = t.localToWorldMatrix();
-            e.origin = Vec2(m[3]);
-            Vec2 ex(m[0]), ey(m[1]);
-            float det = ex.x * ey.y - ey.x * ex.y;
-            if (std::fabs(det) > 1e-12f) {
-                e.invX = Vec2(ey.y, -ey.x) / det;
-                e.invY = Vec2(-ex.y, ex.x) / det;
-                // The bounds of the four corners, from the matrix already at hand.
-                const Rect& r = e.local;
-                Vec2 lo(std::numeric_limits<float>::max()), hi(-lo);
-                for (Vec2 corner :
-                     {r.min(), Vec2(r.xMin(), r.yMax()), r.max(), Vec2(r.xMax(), r.yMin())}) {
-                    Vec2 q = e.origin + ex * corner.x + ey * corner.y;
-                    lo = glm::min(lo, q);
-                    hi = glm::max(hi, q);
-                }
-                e.screen = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-            } else {
-                e.screen = {0, 0, -1, -1};  // squashed flat: drawn as nothing, never hit
-            }
-            elements_.push_back(e);
         }
+        n.elementCount = static_cast<uint32_t>(elements_.size()) - n.firstElement;
     }
-    for (Transform* child : t.children()) Collect(root, *child, current);
+    for (Transform* child : t.children()) Collect(root, *child, index, current);
+}
+
+void UISystem::Relayout() {
+    ++relayoutCount_;
+    const Vec2 screen(static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+    // Parents come before their children: a dirty parent makes its subtree dirty on the way.
+    for (Node& n : nodes_) {
+        if (n.parent >= 0 && nodes_[static_cast<size_t>(n.parent)].dirty) n.dirty = true;
+        if (!n.dirty || n.transform == nullptr) continue;
+        const Transform& t = *n.transform;
+        if (n.rootCanvas != nullptr) {
+            n.rootCanvas->LayOnScreen();
+            n.world = t.localToWorldMatrix();
+            if (n.rect != nullptr) n.local = n.rect->RectOfSize(screen);
+        } else {
+            const Node& p = nodes_[static_cast<size_t>(n.parent)];
+            n.world = p.world * math::TRS(t.localPosition(), t.localRotation(), t.localScale());
+            if (n.rect != nullptr) {
+                n.local = n.rect->RectIn(p.rect != nullptr ? p.local.size() : screen);
+            }
+        }
+        for (uint32_t i = 0; i < n.elementCount; ++i) Place(n, elements_[n.firstElement + i]);
+    }
+    for (Node& n : nodes_) n.dirty = false;
+    layoutDirty_ = false;
+}
+
+void UISystem::Place(const Node& n, PlacedGraphic& e) const {
+    e.local = n.local;
+    const Mat4& m = n.world;
+    e.origin = Vec2(m[3]);
+    Vec2 ex(m[0]), ey(m[1]);
+    float det = ex.x * ey.y - ey.x * ex.y;
+    if (std::fabs(det) > 1e-12f) {
+        e.invX = Vec2(ey.y, -ey.x) / det;
+        e.invY = Vec2(-ex.y, ex.x) / det;
+        // The bounds of the four corners, from the matrix already at hand.
+        const Rect& r = e.local;
+        Vec2 lo(std::numeric_limits<float>::max()), hi(-lo);
+        for (Vec2 corner : {r.min(), Vec2(r.xMin(), r.yMax()), r.max(), Vec2(r.xMax(), r.yMin())}) {
+            Vec2 q = e.origin + ex * corner.x + ey * corner.y;
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+        e.screen = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    } else {
+        e.invX = {1, 0};
+        e.invY = {0, 1};
+        e.screen = {0, 0, -1, -1};  // squashed flat: drawn as nothing, never hit
+    }
+}
+
+void UISystem::OnTransformChanged(Transform& t, Change change) {
+    const int32_t slot = t.watchSlot();
+    const bool node = slot >= 0 && static_cast<size_t>(slot) < nodes_.size() &&
+                      nodes_[static_cast<size_t>(slot)].transform == &t;
+    switch (change) {
+        case Change::Placement:
+            if (node) {
+                nodes_[static_cast<size_t>(slot)].dirty = true;
+            } else if (slot == kAbove) {
+                for (Node& n : nodes_) n.dirty = n.dirty || n.rootCanvas != nullptr;
+            }
+            layoutDirty_ = true;
+            break;
+        case Change::Hierarchy:
+            structureDirty_ = true;
+            break;
+        case Change::Destroyed:
+            if (node) nodes_[static_cast<size_t>(slot)].transform = nullptr;
+            std::replace(above_.begin(), above_.end(), &t, static_cast<Transform*>(nullptr));
+            structureDirty_ = true;
+            break;
+    }
+}
+
+void UISystem::OnRectChanged(RectTransform& rt) {
+    if (Watches(rt.transform())) OnTransformChanged(rt.transform(), Change::Placement);
+}
+
+const Rect* UISystem::LaidOutRect(const RectTransform& rt) {
+    // Objects being made are not wired yet: their rectangles are worked out directly.
+    if (refreshing_ || engine().inCreationBatch() || !Watches(rt.transform())) return nullptr;
+    Refresh();
+    const Transform& t = rt.transform();
+    const int32_t slot = t.watchSlot();
+    if (!Watches(t) || slot < 0 || static_cast<size_t>(slot) >= nodes_.size()) return nullptr;
+    const Node& n = nodes_[static_cast<size_t>(slot)];
+    return n.rect == &rt ? &n.local : nullptr;
 }
 
 Graphic* UISystem::Raycast(Vec2 p) {
@@ -152,11 +279,13 @@ void UISystem::OnInput() {
     Elements();
 }
 
-void UISystem::OnObjectDestroyed(SceneObject&) {
-    dirty_ = true;
+// Only objects in the UI, or coming into it under one of its objects, change it.
+void UISystem::OnObjectDestroyed(SceneObject& obj) {
+    if (Watches(obj.transform())) structureDirty_ = true;
 }
-void UISystem::OnActiveChanged(SceneObject&) {
-    dirty_ = true;
+void UISystem::OnActiveChanged(SceneObject& obj) {
+    const Transform& t = obj.transform();
+    if (Watches(t) || (t.parent() != nullptr && Watches(*t.parent()))) structureDirty_ = true;
 }
 
 void UISystem::OnInputNotify() {

@@ -64,10 +64,10 @@ struct FlowWorld {
         auto panel = [&](const char* name, float anchorX) -> engine::RectTransform& {
             auto& p = Object(name, &canvas.sceneObject());
             auto& rt = p.AddComponent<engine::RectTransform>();
-            rt.anchorMin = {anchorX, 0.0f};
-            rt.anchorMax = {anchorX, 1.0f};
-            rt.pivot = {anchorX, 0.5f};
-            rt.sizeDelta = {0.0f, 0.0f};
+            rt.SetAnchorMin({anchorX, 0.0f});
+            rt.SetAnchorMax({anchorX, 1.0f});
+            rt.SetPivot({anchorX, 0.5f});
+            rt.SetSizeDelta({0.0f, 0.0f});
             return rt;
         };
         engine::Engine::CreationBatch batch(engine);

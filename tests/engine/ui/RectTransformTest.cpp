@@ -85,7 +85,7 @@ TEST_F(RectTransformTest, WorldPositionsAreScreenPixelsOnTheCanvas) {
 TEST_F(RectTransformTest, SetSizeAccountsForStretchedAnchors) {
     auto& bar = Element("Bar", {{0, 0}, {1, 0}, {.5f, .5f}, {0, 10}, {0, 0}});
     bar.rectTransform()->SetSize({300, 40});
-    EXPECT_EQ(bar.rectTransform()->sizeDelta, Vec2(300 - 540, 40));
+    EXPECT_EQ(bar.rectTransform()->sizeDelta(), Vec2(300 - 540, 40));
     EXPECT_NEAR(bar.rectTransform()->rect().width, 300, 1e-3f);
 }
 

@@ -32,10 +32,10 @@ protected:
     G& Element(std::string_view name, const Layout& l, Transform* parent = nullptr) {
         SceneObject& o = engine_.CreateObject(name, parent ? parent : &canvas_->transform());
         auto& rt = o.AddComponent<RectTransform>();
-        rt.anchorMin = l.anchorMin;
-        rt.anchorMax = l.anchorMax;
-        rt.pivot = l.pivot;
-        rt.sizeDelta = l.sizeDelta;
+        rt.SetAnchorMin(l.anchorMin);
+        rt.SetAnchorMax(l.anchorMax);
+        rt.SetPivot(l.pivot);
+        rt.SetSizeDelta(l.sizeDelta);
         rt.SetAnchoredPosition(l.position);
         return o.AddComponent<G>();
     }

@@ -64,7 +64,7 @@ TEST_F(ScreensTest, OneWonAndOneLostLevelWithoutAutoStart) {
     fail.SetActive(false);
     // A button in the middle of the level-start screen.
     auto& button = w.Object("Button", startView);
-    button.AddComponent<engine::RectTransform>().sizeDelta = {200, 200};
+    button.AddComponent<engine::RectTransform>().SetSizeDelta({200, 200});
     button.AddComponent<engine::Image>();
     button.AddComponent<engine::Button>();
     const engine::Vec2 onButton{270, 480}, elsewhere{40, 40};

@@ -76,8 +76,10 @@ protected:
     RectTransform& UiChild(Transform& canvas, Rect r) {
         auto& obj = e.CreateObject("Element", &canvas);
         auto& rt = obj.AddComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
-        rt.sizeDelta = {r.width, r.height};
+        rt.SetAnchorMin({0, 0});
+        rt.SetAnchorMax({0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetSizeDelta({r.width, r.height});
         rt.SetAnchoredPosition({r.x, r.y});
         return rt;
     }
