@@ -6,6 +6,7 @@ namespace bench {
 bool CountingAllocations() {
     return false;
 }
+void CountOnThisThread() {}
 AllocationCounts Allocations() {
     return {};
 }
@@ -35,12 +36,14 @@ void __libc_free(void*);
 
 namespace {
 
-std::atomic<uint64_t> gTotal{0}, gOurs{0}, gDriver{0};
+std::atomic<uint64_t> gTotal{0}, gOurs{0}, gDriver{0}, gElsewhere{0};
 std::atomic<bool> gAttribute{false};
 // Stacks of our allocations still to print (FANUS_BENCH_ALLOC_STACKS), for finding them.
 std::atomic<int> gStacksToPrint{0};
 // Set while this thread attributes: the stack walk may itself allocate.
 thread_local bool tAttributing = false;
+// The thread that runs the frames.
+thread_local bool tFrameThread = false;
 
 bool IsRuntime(const char* path) {
     const char* base = std::strrchr(path, '/');
@@ -86,6 +89,10 @@ __attribute__((noinline)) void Attribute(void* caller) {
 }
 
 inline void Note(void* caller) {
+    if (!tFrameThread) {
+        gElsewhere.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     gTotal.fetch_add(1, std::memory_order_relaxed);
     if (gAttribute.load(std::memory_order_relaxed) && !tAttributing) Attribute(caller);
 }
@@ -133,8 +140,12 @@ bool CountingAllocations() {
     return true;
 }
 
+void CountOnThisThread() {
+    tFrameThread = true;
+}
+
 AllocationCounts Allocations() {
-    return {gTotal.load(), gOurs.load(), gDriver.load()};
+    return {gTotal.load(), gOurs.load(), gDriver.load(), gElsewhere.load()};
 }
 
 void SetAttribution(bool on) {

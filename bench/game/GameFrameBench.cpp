@@ -2,13 +2,14 @@
 // level started with a touch and left running. BM_GameFrameHeadless times Engine::Step alone, as
 // sim and the tests run it. BM_GameFrameWindow times the window's frame as fanus play runs it (the
 // SDL events, the step with its drawing, glFinish, the swap) under xvfb-run or SDL's offscreen
-// driver. Both report the median frame and the heap allocations a steady frame makes, counted by
-// AllocationCounter; the window's are then split into ours and the driver's by call site over an
-// untimed run of frames.
+// driver. Both report the median frame and the heap allocations a steady frame makes on the thread
+// that runs it and on all others, counted by AllocationCounter; the frame thread's are then split
+// into ours and the driver's by call site over an untimed run of frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,15 +110,24 @@ private:
 template <class Frame>
 void MeasureFrames(benchmark::State& state, Frame&& frame) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> times;
-    times.reserve(1 << 21);
-    const uint64_t before = bench::Allocations().total;
+    // The last kSamples frames' times, kept in storage taken before the first frame.
+    constexpr size_t kSamples = size_t{1} << 20;
+    std::vector<double> times(kSamples);
+    size_t frames = 0;
+    // Asked to print the stacks of allocations, attribute the timed frames too.
+    const bool trace = std::getenv("FANUS_BENCH_ALLOC_STACKS") != nullptr;
+    if (trace) bench::SetAttribution(true);
+    bench::CountOnThisThread();
+    const bench::AllocationCounts before = bench::Allocations();
     for (auto _ : state) {
         const auto t0 = Clock::now();
         frame();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        times[frames++ % kSamples] =
+            std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     }
-    const uint64_t allocations = bench::Allocations().total - before;
+    const bench::AllocationCounts after = bench::Allocations();
+    if (trace) bench::SetAttribution(false);
+    times.resize(std::min(frames, kSamples));
     std::sort(times.begin(), times.end());
     auto at = [&](double q) {
         return times[std::min(times.size() - 1,
@@ -127,8 +137,11 @@ void MeasureFrames(benchmark::State& state, Frame&& frame) {
     state.counters["p90_us"] = at(0.9);
     state.counters["max_us"] = times.back();
     if (!bench::CountingAllocations()) return;
-    state.counters["allocs/frame"] =
-        static_cast<double>(allocations) / static_cast<double>(times.size());
+    const auto perFrame = [&](uint64_t n) {
+        return static_cast<double>(n) / static_cast<double>(frames);
+    };
+    state.counters["allocs/frame"] = perFrame(after.total - before.total);
+    state.counters["elsewhere/frame"] = perFrame(after.elsewhere - before.elsewhere);
     constexpr int kAttributed = 300;
     const bench::AllocationCounts start = bench::Allocations();
     bench::SetAttribution(true);
