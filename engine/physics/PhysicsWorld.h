@@ -6,6 +6,7 @@
 // write their placements back, then the trigger and collision contacts of the step are delivered
 // to the components of both objects. Handlers may destroy, move or disable anything.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,49 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
-    // Colliders whose shapes overlap the sphere, one entry each, on layers in layerMask.
+    // Queries see the colliders on layers in layerMask (triggers too unless told to ignore them),
+    // in the main world and in the jars' own worlds. The NonAlloc forms write into results and
+    // return how many they wrote; they allocate nothing.
+
+    // Colliders whose shapes overlap the sphere, one entry each.
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                          uint32_t layerMask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Collide);
+    int OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results,
+                              uint32_t layerMask = kAllLayers,
+                              QueryTriggers triggers = QueryTriggers::Collide);
+    // Colliders whose shapes overlap the box of the given half size, turned by rotation.
+    std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                      const Quat& rotation = Quat(1, 0, 0, 0),
+                                      uint32_t layerMask = kAllLayers,
+                                      QueryTriggers triggers = QueryTriggers::Collide);
+    int OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents,
+                           std::span<Collider*> results, const Quat& rotation = Quat(1, 0, 0, 0),
+                           uint32_t layerMask = kAllLayers,
+                           QueryTriggers triggers = QueryTriggers::Collide);
     // The nearest hit along the ray within maxDistance.
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    // Every collider the ray hits, once each at its nearest hit, nearest first (the NonAlloc form
+    // keeps the nearest results.size() of them).
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = 1e6f, uint32_t layerMask = kAllLayers,
+                                       QueryTriggers triggers = QueryTriggers::Collide);
+    int RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                        float maxDistance = 1e6f, uint32_t layerMask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Collide);
+    // A sphere swept from origin along direction: the nearest hit (distance: how far the centre
+    // went), or every one as for RaycastAll.
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                    float maxDistance = 1e6f, uint32_t layerMask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<RaycastHit> SphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                          float maxDistance = 1e6f, uint32_t layerMask = kAllLayers,
+                                          QueryTriggers triggers = QueryTriggers::Collide);
+    int SphereCastNonAlloc(const Vec3& origin, float radius, const Vec3& direction,
+                           std::span<RaycastHit> results, float maxDistance = 1e6f,
+                           uint32_t layerMask = kAllLayers,
+                           QueryTriggers triggers = QueryTriggers::Collide);
 
     // The body a registered collider moves with (null when static or not registered).
     Rigidbody* BodyOf(const Collider& c) const;

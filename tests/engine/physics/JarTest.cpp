@@ -171,6 +171,15 @@ TEST_F(PhysicsFixture, QueriesFindCoinsCarriedInAJar) {
     for (auto* c : engine::Physics::OverlapSphere(at + Vec3(0, 0.03f, 0), 0.025f))
         names.push_back(c->name());
     EXPECT_EQ(names, std::vector<std::string>{"Coin"});
+    names.clear();
+    for (auto* c : engine::Physics::OverlapBox(at + Vec3(0, 0.03f, 0), Vec3(0.025f),
+                                               engine::math::Euler(0, 30, 0)))
+        names.push_back(c->name());
+    EXPECT_EQ(names, std::vector<std::string>{"Coin"});
+    const auto below = engine::Physics::RaycastAll(at + Vec3(0, 0.5f, 0), {0, -1, 0}, 1.0f);
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(below.front().collider->name(), "Coin");
+    EXPECT_NEAR(below.front().point.y, at.y + 0.01f, 0.01f);
 }
 
 }  // namespace
