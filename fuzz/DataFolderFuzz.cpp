@@ -3,7 +3,8 @@
 // that may name each other ("templates/t0.json" .. "templates/t11.json"), written to a real folder
 // so that the file reading is fuzzed too. Chains, cycles and fan-outs across files come within
 // reach: whatever the files hold, the check must end without a crash, in bounded time and memory,
-// and every problem must say what it is.
+// and every problem must say what it is. Each file is also read by nlohmann alone: the fast reader
+// of the data layer must take what it takes, give the same tree, and refuse what it refuses.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/Validate.h"
 #include "engine/physics/PhysicsSettings.h"
 
@@ -57,7 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fs::remove(dir / name, ec);
         if (!more) continue;
         size_t end = in.find('\0');
-        std::ofstream(dir / name, std::ios::binary) << in.substr(0, end);
+        const std::string_view text = in.substr(0, end);
+        std::ofstream(dir / name, std::ios::binary) << text;
+        std::vector<engine::DataError> errors;
+        auto doc = engine::ParseDoc(name, std::string(text), errors);
+        engine::Json plain = engine::Json::parse(text.begin(), text.end(), nullptr, false);
+        Check((doc != nullptr) == !plain.is_discarded());
+        if (doc) Check(doc->root == plain);
         more = end != std::string_view::npos;
         if (more) in.remove_prefix(end + 1);
     }

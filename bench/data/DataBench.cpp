@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/JsonText.h"
 #include "engine/data/SceneManager.h"
 
 namespace {
@@ -111,10 +112,12 @@ void BM_LoadScene1000Cached(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadScene1000Cached)->Unit(benchmark::kMillisecond);
 
-// The JSON parse alone of the same file (about 300 KB), the larger part of a cold load.
+// The parse alone of the same file (about 300 KB) into the tree the loader compiles.
 void BM_ParseScene1000(benchmark::State& state) {
     const std::string text = SceneText(1000);
-    for (auto _ : state) benchmark::DoNotOptimize(engine::Json::parse(text));
+    std::vector<engine::DataError> errors;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::ParseDoc("scenes/level.json", text, errors));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseScene1000)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,68 @@
 #include "engine/data/JsonText.h"
 
+#include <simdjson.h>
+
 namespace engine {
+
+namespace {
+
+// The reader's tree as the Json the field readers take. Repeated keys keep the last value, as
+// nlohmann's own parse does.
+Json ToJson(simdjson::dom::element e) {
+    using Type = simdjson::dom::element_type;
+    switch (e.type()) {
+        case Type::OBJECT: {
+            Json out = Json::object();
+            auto& members = out.get_ref<Json::object_t&>();
+            simdjson::dom::object object = e.get_object().value_unsafe();
+            members.reserve(object.size());
+            for (auto [key, value] : object) {
+                Json v = ToJson(value);
+                auto [at, added] = members.emplace(std::string(key), std::move(v));
+                if (!added) at->second = std::move(v);
+            }
+            return out;
+        }
+        case Type::ARRAY: {
+            Json out = Json::array();
+            auto& items = out.get_ref<Json::array_t&>();
+            simdjson::dom::array array = e.get_array().value_unsafe();
+            items.reserve(array.size());
+            for (simdjson::dom::element item : array) items.push_back(ToJson(item));
+            return out;
+        }
+        case Type::STRING:
+            return Json(std::string(e.get_string().value_unsafe()));
+        case Type::INT64:
+            return Json(e.get_int64().value_unsafe());
+        case Type::UINT64:
+            return Json(e.get_uint64().value_unsafe());
+        case Type::DOUBLE:
+            return Json(e.get_double().value_unsafe());
+        case Type::BOOL:
+            return Json(e.get_bool().value_unsafe());
+        case Type::NULL_VALUE:
+            break;
+    }
+    return Json(nullptr);
+}
+
+}  // namespace
 
 std::shared_ptr<const FileDoc> ParseDoc(std::string path, std::string text,
                                         std::vector<DataError>& errors) {
     auto doc = std::make_shared<FileDoc>();
     doc->path = std::move(path);
     doc->text = std::move(text);
+    // simdjson reads a file several times faster than nlohmann, which is half of a cold scene
+    // load. What it refuses nlohmann reads again: for the line and column of the error, and for
+    // the little it takes that simdjson does not (integers past 64 bits, nesting past 1,024).
+    thread_local simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.parse(doc->text).get(root) == simdjson::SUCCESS) {
+        doc->root = ToJson(root);
+        return doc;
+    }
     try {
         doc->root = Json::parse(doc->text);
     } catch (const Json::parse_error& e) {
