@@ -105,7 +105,7 @@ void GameController::LostGame() {
     if (allowInputOnlyInGameplay) SetInputEnabled(false);
 }
 
-void GameController::AddMoney(int amount) {
+void GameController::AddMoney(int64_t amount) {
     // A wrapped wallet would turn a rich player's money negative: stop at the range's end.
     constexpr int64_t kMax = std::numeric_limits<int>::max();
     constexpr int64_t kMin = std::numeric_limits<int>::min();
@@ -134,7 +134,7 @@ void GameController::EarnWinMoney(int amount) {
 
 bool GameController::SpendMoney(int amount) {
     if (Money < amount) return false;
-    Money -= amount;
+    AddMoney(-int64_t{amount});  // a negative price earns, within the range too
     engine().store().SetInt(kMoneyKey, Money);
     OnMoneyChanged.Invoke(Money);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The state of a run: gameplay flag, wallet, level index, first session. Saves money and level,
 // clears the save on a new application version and publishes the game-state events.
+#include <cstdint>
 #include <string>
 #include "engine/data/Reflect.h"
 
@@ -78,7 +79,7 @@ public:
 
 private:
     void SetInputEnabled(bool enabled);
-    void AddMoney(int amount);
+    void AddMoney(int64_t amount);
     float frameTimeAverage_ = 0.0f;
     engine::Ref<engine::TouchInput> input_;
 };

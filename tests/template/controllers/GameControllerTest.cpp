@@ -179,6 +179,11 @@ TEST(GameController, WalletStopsAtTheEndsOfTheIntRange) {
               "Earning -2 would take the wallet of -2147483647 past its limit; it stays at "
               "-2147483648");
     EXPECT_EQ(w.log.Count(engine::LogLevel::Warning), 2);
+    // Spending a negative amount earns it, and stops at the end of the range too.
+    gc.Money = std::numeric_limits<int>::max() - 1;
+    EXPECT_TRUE(gc.SpendMoney(-5));
+    EXPECT_EQ(gc.Money, std::numeric_limits<int>::max());
+    EXPECT_EQ(w.log.Count(engine::LogLevel::Warning), 3);
 }
 
 // The win's reward and the level it leads to are saved together: a writer killed at any moment
