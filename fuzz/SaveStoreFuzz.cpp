@@ -1,5 +1,6 @@
 // Save files from the fuzzer. Opening one must not crash; a file that is not a valid store is
-// moved aside (nothing the player had is lost) and a fresh store works at once.
+// moved aside (nothing the player had is lost) and a fresh store works at once; another
+// program's database is refused and left as it was.
 #include <unistd.h>
 
 #include <cstddef>
@@ -41,7 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Engine e({.consoleLog = false});
     {
         auto store = engine::SqliteStore::Open(file);
-        Check(store != nullptr);
+        if (store == nullptr) {
+            // Only another program's database, or a store of a newer version, is refused: it is
+            // an SQLite file, left as it was, and nothing is set aside.
+            Check(bytes.rfind("SQLite format 3", 0) == 0);
+            Check(ReadAll(file) == bytes);
+            for (const auto& entry : fs::directory_iterator(dir))
+                Check(entry.path().filename().string().find(".corrupt-") == std::string::npos);
+            fs::remove_all(dir, ec);
+            return 0;
+        }
         // Whatever the file held, reads answer and writes stick.
         for (const char* key : {"main_money", "level", "name", ""}) {
             (void)store->GetInt(key, 7);
