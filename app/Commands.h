@@ -8,5 +8,6 @@ namespace fanus::app {
 int RunPlay(const std::vector<std::string>& args);
 int RunSim(const std::vector<std::string>& args);
 int RunValidate(const std::vector<std::string>& args);
+int RunSound(const std::vector<std::string>& args);
 
 }  // namespace fanus::app

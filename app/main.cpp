@@ -1,5 +1,5 @@
-// The fanus program: play (window, or headless until one exists), sim (headless autoplay) and
-// validate (data check).
+// The fanus program: play (window, or headless until one exists), sim (headless autoplay),
+// validate (data check) and sound (renders sound recipes and music).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +19,7 @@ void PrintHelp() {
         "  play       start the game\n"
         "  sim        play levels headless with a fixed step\n"
         "  validate   check a data folder (default: data)\n"
+        "  sound      render sound recipes and music, print their figures, write WAV files\n"
         "  help       show this text (also --help)\n"
         "  version    show the program's version (also --version)\n"
         "\n"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     if (command == "play") return fanus::app::RunPlay(args);
     if (command == "sim") return fanus::app::RunSim(args);
     if (command == "validate") return fanus::app::RunValidate(args);
+    if (command == "sound") return fanus::app::RunSound(args);
     std::fprintf(stderr, "fanus: unknown command '%s'\n\n", command.c_str());
     PrintHelp();
     return 2;

@@ -2,105 +2,120 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundSynth.h"
 #include "engine/core/Engine.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/data/AssetFields.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRate)
     : name_(std::move(name)),
       samples_(std::move(samples)),
+      rendered_(true),
       sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate),
+      sampleCount_(static_cast<int>(samples_.size())),
       length_(static_cast<float>(samples_.size()) / static_cast<float>(sampleRate_)) {}
 
+AudioClip::AudioClip(std::string name, double seconds, int sampleRate)
+    : name_(std::move(name)),
+      sampleRate_(sampleRate > 0 ? sampleRate : kDefaultSampleRate),
+      sampleCount_(static_cast<int>(synth::SampleCount(seconds, sampleRate_))),
+      length_(static_cast<float>(sampleCount_) / static_cast<float>(sampleRate_)) {}
+
+const std::vector<float>& AudioClip::samples() const {
+    Render();
+    return samples_;
+}
+
+void AudioClip::Render() const {
+    if (rendered_) return;
+    if (recipe_) {
+        samples_ = synth::RenderRecipe(*recipe_, sampleRate_);
+    } else if (score_) {
+        samples_ = synth::RenderScore(*score_, sampleRate_);
+    }
+    samples_.resize(static_cast<size_t>(sampleCount_));
+    rendered_ = true;
+}
+
 std::string AudioClip::CheckRecipe(const SoundRecipe& r) {
-    auto bad = [](const char* key, float v, const std::string& want) {
-        return fmt::format("sound recipe: \"{}\" must be {}, got {}", key, want, v);
-    };
-    if (!std::isfinite(r.length) || r.length <= 0) return bad("length", r.length, "greater than 0");
-    if (r.length > kMaxLength)
-        return bad("length", r.length, fmt::format("at most {}", kMaxLength));
-    if (r.kind != SoundKind::Noise && (!std::isfinite(r.frequency) || r.frequency <= 0))
-        return bad("frequency", r.frequency, "greater than 0");
-    if (r.kind == SoundKind::Chirp && (!std::isfinite(r.endFrequency) || r.endFrequency <= 0))
-        return bad("endFrequency", r.endFrequency, "greater than 0");
-    if (!std::isfinite(r.volume) || r.volume < 0 || r.volume > 1)
-        return bad("volume", r.volume, "between 0 and 1");
-    return {};
+    return CheckSoundRecipe(r);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromRecipe(const SoundRecipe& r, std::string name,
+                                                 int sampleRate) {
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), RecipeLength(r), sampleRate));
+    clip->recipe_ = r;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromScore(const MusicScore& s, std::string name,
+                                                int sampleRate) {
+    std::shared_ptr<AudioClip> clip(new AudioClip(std::move(name), ScoreLength(s), sampleRate));
+    clip->score_ = s;
+    return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Synthesize(const SoundRecipe& r, std::string name,
                                                  int sampleRate) {
-    constexpr double kTwoPi = 6.283185307179586;
-    if (sampleRate <= 0) sampleRate = kDefaultSampleRate;
-    const auto count = static_cast<size_t>(std::lround(double(r.length) * sampleRate));
-    std::vector<float> out(count);
-    // 5 ms in, up to 50 ms out (a quarter of a short clip).
-    const double attack = std::max(1.0, 0.005 * sampleRate);
-    const double release = std::max(1.0, std::min(0.05, r.length * 0.25) * sampleRate);
-    uint32_t noise = 0x9e3779b9u;  // xorshift: the same burst every time
-    double phase = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double t = double(i) / sampleRate;
-        double v;
-        if (r.kind == SoundKind::Noise) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            v = noise / 4294967295.0 * 2.0 - 1.0;
-        } else {
-            double f = r.frequency;
-            if (r.kind == SoundKind::Chirp)
-                f += (double(r.endFrequency) - r.frequency) * t / r.length;
-            v = std::sin(kTwoPi * phase);
-            phase += f / sampleRate;
-            phase -= std::floor(phase);
-        }
-        const double fadeIn = std::min(1.0, (double(i) + 1) / attack);
-        const double fadeOut = std::min(1.0, double(count - i) / release);
-        out[i] = static_cast<float>(v * r.volume * fadeIn * fadeOut);
-    }
-    auto clip = std::make_shared<AudioClip>(std::move(name), std::move(out), sampleRate);
-    clip->recipe_ = r;
+    auto clip = FromRecipe(r, std::move(name), sampleRate);
+    clip->Render();
     return clip;
 }
 
 namespace {
 
-// The recipe in j, read and checked; errors go to c.
-std::optional<SoundRecipe> ReadRecipe(const Json& j, ReadContext& c) {
+bool Missing(const Json& j, const char* key, ReadContext& c, const char* what) {
+    if (j.contains(key)) return false;
+    c.Error(fmt::format("{}: \"{}\" is missing", what, key));
+    return true;
+}
+
+// The clip of a recipe or score object, checked, not rendered; errors go to c.
+std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& c, const std::string& name) {
     if (!j.is_object()) {
         c.Error(fmt::format("sound recipe: expected an object, got {}", j.dump()));
-        return std::nullopt;
+        return nullptr;
     }
-    for (const char* key : {"kind", "length"}) {
-        if (!j.contains(key)) {
-            c.Error(fmt::format("sound recipe: \"{}\" is missing", key));
-            return std::nullopt;
-        }
-    }
-    SoundRecipe r;
     const size_t before = c.errors.size();
-    FieldTraits<SoundRecipe>::Read(r, j, c);
-    if (c.errors.size() != before) return std::nullopt;
-    if (r.kind != SoundKind::Noise && !j.contains("frequency")) {
-        c.Error("sound recipe: \"frequency\" is missing");
-        return std::nullopt;
+    if (j.contains("tracks")) {
+        MusicScore s;
+        detail::ReadFields(detail::RecordFields<MusicScore>(), &s, j, c, "MusicScore");
+        if (c.errors.size() != before) return nullptr;
+        if (std::string problem = CheckMusicScore(s); !problem.empty()) {
+            c.Error(problem);
+            return nullptr;
+        }
+        return AudioClip::FromScore(s, name);
     }
-    if (r.kind == SoundKind::Chirp && !j.contains("endFrequency")) {
-        c.Error("sound recipe: \"endFrequency\" is missing");
-        return std::nullopt;
+    const bool oneTone = !j.contains("voices");
+    if (oneTone &&
+        (Missing(j, "kind", c, "sound recipe") || Missing(j, "length", c, "sound recipe")))
+        return nullptr;
+    SoundRecipe r;
+    detail::ReadFields(detail::RecordFields<SoundRecipe>(), &r, j, c, "SoundRecipe");
+    if (c.errors.size() != before) return nullptr;
+    if (oneTone && r.kind != SoundKind::Noise && Missing(j, "frequency", c, "sound recipe"))
+        return nullptr;
+    if (oneTone && r.kind == SoundKind::Chirp && Missing(j, "endFrequency", c, "sound recipe"))
+        return nullptr;
+    if (!oneTone && r.voices.empty()) {
+        c.Error("sound recipe: \"voices\" is empty");
+        return nullptr;
     }
-    if (std::string problem = AudioClip::CheckRecipe(r); !problem.empty()) {
+    if (std::string problem = CheckSoundRecipe(r); !problem.empty()) {
         c.Error(problem);
-        return std::nullopt;
+        return nullptr;
     }
-    return r;
+    return AudioClip::FromRecipe(r, name);
+}
+
+AudioSystem* CurrentAudio() {
+    Engine* e = Engine::CurrentOrNull();
+    return e != nullptr ? &e->GetService<AudioSystem>() : nullptr;
 }
 
 }  // namespace
@@ -109,18 +124,42 @@ std::shared_ptr<AudioClip> AudioClip::FromRecipeJson(const Json& recipe, std::st
                                                      int sampleRate) {
     ReadContext c;
     c.file = name;
-    std::optional<SoundRecipe> r = ReadRecipe(recipe, c);
-    if (!r) {
+    std::shared_ptr<AudioClip> clip = ReadClip(recipe, c, name);
+    if (!clip) {
         Log::Error("Clip \"{}\": {}", name, c.errors.empty() ? "bad recipe" : c.errors[0].message);
         return nullptr;
     }
-    return Synthesize(*r, std::move(name), sampleRate);
+    if (sampleRate != kDefaultSampleRate) {
+        clip = clip->recipe_ ? FromRecipe(*clip->recipe_, std::move(name), sampleRate)
+                             : FromScore(*clip->score_, std::move(name), sampleRate);
+    }
+    return clip;
+}
+
+AudioClipPtr AudioClip::Load(const std::string& path) {
+    Engine& e = Engine::Current();
+    if (AudioClipPtr cached = e.GetService<AudioSystem>().CachedClip(path)) return cached;
+    auto& db = e.GetService<AssetDatabase>();
+    ReadContext c;
+    c.assets = &db;
+    AudioClipPtr clip;
+    FieldTraits<AudioClipPtr>::Read(clip, Json(path), c);
+    if (!clip) {
+        db.Locate(c.errors);
+        const DataError* first = c.errors.empty() ? nullptr : &c.errors[0];
+        Log::Error("Clip \"{}\": {}", path,
+                   first == nullptr      ? std::string("not a sound")
+                   : first->file.empty() ? first->message
+                                         : first->ToString());
+    }
+    return clip;
 }
 
 Json FieldTraits<AudioClipPtr>::Write(const AudioClipPtr& v, const WriteContext& w) {
     if (!v) return nullptr;
     if (!v->path().empty()) return v->path();
     if (v->recipe()) return FieldTraits<SoundRecipe>::Write(*v->recipe(), w);
+    if (v->score()) return detail::WriteFields(detail::RecordFields<MusicScore>(), &*v->score(), w);
     return nullptr;  // made in code: nothing data could rebuild it from
 }
 
@@ -130,21 +169,22 @@ void FieldTraits<AudioClipPtr>::Read(AudioClipPtr& v, const Json& j, ReadContext
         return;
     }
     const std::string path = j.is_string() ? j.get<std::string>() : std::string();
-    AudioSystem* audio = nullptr;
-    if (Engine* e = Engine::CurrentOrNull()) audio = &e->GetService<AudioSystem>();
-    if (audio != nullptr && !path.empty()) {
-        if (AudioClipPtr cached = audio->CachedClip(path)) {
+    // A file is one clip by its path, an inline recipe one clip by its text.
+    const std::string key = path.empty() ? "inline " + j.dump() : path;
+    AudioSystem* audio = CurrentAudio();
+    if (audio != nullptr) {
+        if (AudioClipPtr cached = audio->CachedClip(key)) {
             v = cached;
             return;
         }
     }
     ReadAssetRecord(j, c, [&](const Json& doc, ReadContext& inner) {
-        std::optional<SoundRecipe> r = ReadRecipe(doc, inner);
-        if (!r) return;
-        auto clip = AudioClip::Synthesize(*r, path.empty() ? "inline sound" : path);
+        std::shared_ptr<AudioClip> clip =
+            ReadClip(doc, inner, path.empty() ? "inline sound" : path);
+        if (!clip) return;
         clip->path_ = path;
+        if (audio != nullptr) audio->Keep(key, clip);
         v = clip;
-        if (audio != nullptr && !path.empty()) audio->CacheClip(path, clip);
     });
 }
 

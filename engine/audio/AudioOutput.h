@@ -30,6 +30,8 @@ public:
     virtual void Stop(VoiceId id) = 0;
     // The global listener volume.
     virtual void SetListenerVolume(float volume) = 0;
+    // True when the output reads the clips' samples: clips are then rendered before they start.
+    virtual bool needsSamples() const { return false; }
 };
 
 // No device: nothing is heard, the clocks run in the audio system all the same.
@@ -62,7 +64,10 @@ public:
     void SetListenerVolume(float v) override {
         calls.push_back({Call::Kind::ListenerVolume, 0, {}, {}, v});
     }
+    bool needsSamples() const override { return wantsSamples; }
     std::vector<Call> calls;
+    // Set to stand for a device, which has clips rendered before they play.
+    bool wantsSamples = false;
 };
 
 }  // namespace engine

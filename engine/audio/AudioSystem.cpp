@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/data/AssetDatabase.h"
 
 namespace engine {
 
-AudioSystem::AudioSystem(Engine& e) : Service(e), output_(std::make_unique<SilentAudioOutput>()) {}
+AudioSystem::AudioSystem(Engine& e) : Service(e), output_(std::make_unique<SilentAudioOutput>()) {
+    voices_.reserve(kVoicesReserved);
+}
 
 AudioSystem::~AudioSystem() {
     for (const Voice& v : voices_) output_->Stop(v.id);
@@ -17,6 +21,10 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
     for (const Voice& v : voices_) output_->Stop(v.id);
     output_ = output ? std::move(output) : std::make_unique<SilentAudioOutput>();
+    if (output_->needsSamples()) {
+        for (const auto& [key, clip] : clipsByPath_) clip->Render();
+        for (const Voice& v : voices_) v.clip->Render();
+    }
     output_->SetListenerVolume(listenerVolume_);
     for (const Voice& v : voices_) output_->Start(v.id, v.clip, v.sent);
 }
@@ -46,6 +54,7 @@ VoiceId AudioSystem::Start(AudioSource& source, const AudioClipPtr& clip, float 
     v.volumeScale = volumeScale;
     v.oneShot = oneShot;
     v.sent = SettingsOf(v);
+    if (output_->needsSamples()) clip->Render();
     output_->Start(v.id, clip, v.sent);
     voices_.push_back(std::move(v));
     return voices_.back().id;
@@ -77,6 +86,31 @@ const AudioSystem::Voice* AudioSystem::FindVoice(VoiceId id) const {
 AudioClipPtr AudioSystem::CachedClip(const std::string& path) const {
     auto it = clipsByPath_.find(path);
     return it == clipsByPath_.end() ? nullptr : it->second;
+}
+
+void AudioSystem::Keep(const std::string& key, const AudioClipPtr& clip) {
+    clipsByPath_[key] = clip;
+    if (output_->needsSamples()) clip->Render();
+}
+
+int AudioSystem::PreloadFolder(const std::string& folder) {
+    int loaded = 0;
+    for (const std::string& p : FilesIn(folder)) loaded += AudioClip::Load(p) ? 1 : 0;
+    return loaded;
+}
+
+std::vector<std::string> AudioSystem::FilesIn(const std::string& folder) const {
+    namespace fs = std::filesystem;
+    const fs::path root(engine().GetService<AssetDatabase>().root());
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root / folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            paths.push_back(it->path().lexically_relative(root).generic_string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 bool AudioSystem::IsPlaying(const AudioSource& source) const {

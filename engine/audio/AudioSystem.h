@@ -20,7 +20,8 @@ public:
     explicit AudioSystem(Engine& e);
     ~AudioSystem() override;
 
-    // The system owns the output; the default is silent. Playing voices restart on the new one.
+    // The system owns the output; the default is silent. Playing voices restart on the new one;
+    // an output that plays sound gets every clip loaded so far rendered first.
     void SetOutput(std::unique_ptr<AudioOutput> output);
     AudioOutput& output() const { return *output_; }
 
@@ -42,12 +43,23 @@ public:
     void StopVoice(VoiceId id);
     void StopAll(const AudioSource& source);
     const Voice* FindVoice(VoiceId id) const;
-    // Clips read from data files, by path, so one file gives one clip.
+    // Clips read from data, by path (or inline text), so one file gives one clip.
     AudioClipPtr CachedClip(const std::string& path) const;
     void CacheClip(const std::string& path, AudioClipPtr clip) {
         clipsByPath_[path] = std::move(clip);
     }
+    // Caches a clip just read from data and renders it now when the output plays sound, so
+    // clips are rendered as they load and never while a frame mixes.
+    void Keep(const std::string& key, const AudioClipPtr& clip);
+    // Reads every file FilesIn(folder) names as a clip; the problems are logged. Returns the
+    // number of clips read.
+    int PreloadFolder(const std::string& folder);
+    // The .json files under folder of the data folder, as data paths, sorted.
+    std::vector<std::string> FilesIn(const std::string& folder) const;
     bool IsPlaying(const AudioSource& source) const;
+
+    // Voices held without allocating; more grow the list.
+    static constexpr size_t kVoicesReserved = 64;
 
     void OnInput() override;
     void OnEndOfFrame() override;

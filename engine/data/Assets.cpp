@@ -1,45 +1,7 @@
 #include "engine/data/AssetFields.h"
-#include "engine/data/SoundRecipe.h"
 #include "engine/data/TextAsset.h"
 
 namespace engine {
-
-namespace {
-// Kind names in files are lower case, as sound designers write them.
-void ReflectKinds(EnumReflector<SoundKind>& r) {
-    r.Value("tone", SoundKind::Tone);
-    r.Value("chirp", SoundKind::Chirp);
-    r.Value("noise", SoundKind::Noise);
-}
-
-template <class R>
-void ReadRecord(R& v, const Json& j, ReadContext& c) {
-    ReadAssetRecord(j, c, [&v](const Json& value, ReadContext& ctx) {
-        size_t before = ctx.errors.size();
-        R next = v;
-        detail::ReadFields(detail::RecordFields<R>(), &next, value, ctx, TypeNameOf<R>());
-        if (ctx.errors.size() == before) v = std::move(next);
-    });
-}
-}  // namespace
-
-void ReflectEnum(EnumReflector<SoundKind>& r) {
-    ReflectKinds(r);
-}
-
-void SoundRecipe::Reflect(RecordReflector<SoundRecipe>& r) {
-    r.Field("kind", &SoundRecipe::kind);
-    r.Field("frequency", &SoundRecipe::frequency);
-    r.Field("endFrequency", &SoundRecipe::endFrequency);
-    r.Field("length", &SoundRecipe::length);
-    r.Field("volume", &SoundRecipe::volume);
-}
-Json FieldTraits<SoundRecipe>::Write(const SoundRecipe& v, const WriteContext& w) {
-    return detail::WriteFields(detail::RecordFields<SoundRecipe>(), &v, w);
-}
-void FieldTraits<SoundRecipe>::Read(SoundRecipe& v, const Json& j, ReadContext& c) {
-    ReadRecord(v, j, c);
-}
 
 Json FieldTraits<TextAsset>::Write(const TextAsset& v, const WriteContext&) {
     if (!v.path.empty()) return v.path;

@@ -11,8 +11,13 @@ AudioMixer::Voice* AudioMixer::Find(VoiceId id) {
     return it == voices_.end() ? nullptr : &*it;
 }
 
+AudioMixer::AudioMixer(int sampleRate) : sampleRate_(sampleRate) {
+    voices_.reserve(kVoicesReserved);
+}
+
 void AudioMixer::Start(VoiceId id, const AudioClipPtr& clip, const VoiceSettings& settings) {
-    if (!clip || clip->sampleCount() == 0) return;
+    // The audio system renders clips before it starts them; an unrendered one has no sound.
+    if (!clip || clip->renderedSamples().empty()) return;
     if (Voice* v = Find(id)) {
         *v = Voice{id, clip, settings};
         return;
@@ -40,7 +45,7 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
     std::fill(out, out + total, 0.0f);
     for (Voice& v : voices_) {
         if (v.finished || v.settings.volume <= 0.0f || v.settings.pitch <= 0.0f) continue;
-        const std::vector<float>& s = v.clip->samples();
+        const std::vector<float>& s = v.clip->renderedSamples();
         const auto count = static_cast<double>(s.size());
         const double step =
             static_cast<double>(v.clip->frequency()) * v.settings.pitch / sampleRate_;
@@ -63,7 +68,16 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
             v.position += step;
         }
     }
-    for (size_t i = 0; i < total; ++i) out[i] = std::clamp(out[i] * listenerVolume_, -1.0f, 1.0f);
+    for (size_t i = 0; i < total; ++i) out[i] = Limit(out[i] * listenerVolume_);
+}
+
+float AudioMixer::Limit(float x) {
+    // Up to the knee the mix passes untouched; above it, overlapping clips bend smoothly towards
+    // full scale instead of being cut flat, which is what makes a hard clip sound harsh.
+    const float a = std::fabs(x);
+    if (a <= kKnee) return x;
+    const float bent = kKnee + (1.0f - kKnee) * std::tanh((a - kKnee) / (1.0f - kKnee));
+    return std::copysign(bent, x);
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@ public:
     void Change(VoiceId id, const VoiceSettings& settings) override;
     void Stop(VoiceId id) override;
     void SetListenerVolume(float volume) override;
+    bool needsSamples() const override { return true; }
 
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...).
     std::string driver() const;

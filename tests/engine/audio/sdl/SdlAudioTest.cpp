@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -20,7 +21,7 @@ std::vector<float> Mix(AudioMixer& m, int frames, int channels = 1) {
     return out;
 }
 
-TEST(AudioMixerTest, VolumesMultiplyAndTheSumIsClamped) {
+TEST(AudioMixerTest, VolumesMultiplyAndLoudSumsBendBelowFullScale) {
     AudioMixer m(100);
     m.Start(1, Clip(std::vector<float>(50, 0.8f), 100), {.volume = 0.5f});
     EXPECT_FLOAT_EQ(Mix(m, 1)[0], 0.4f);
@@ -33,7 +34,23 @@ TEST(AudioMixerTest, VolumesMultiplyAndTheSumIsClamped) {
     m.Change(1, {.volume = 1.0f});
     m.Start(2, Clip(std::vector<float>(50, 0.8f), 100), {});
     const auto stereo = Mix(m, 2, 2);
-    for (float s : stereo) EXPECT_FLOAT_EQ(s, 1.0f);  // 1.6 clamped, on both channels
+    // 1.6 bent to just under full scale, on both channels.
+    for (float s : stereo) EXPECT_NEAR(s, 0.8f + 0.2f * std::tanh(4.0f), 1e-6f);
+
+    // The limiter: untouched to the knee, then rising smoothly, never past full scale.
+    EXPECT_EQ(AudioMixer::Limit(0.8f), 0.8f);
+    EXPECT_EQ(AudioMixer::Limit(-0.5f), -0.5f);
+    float last = 0.8f;
+    for (float x = 0.81f; x < 100.0f; x *= 1.1f) {
+        const float y = AudioMixer::Limit(x);
+        EXPECT_GE(y, last) << x;  // rounds to 1 far past full scale
+        if (x < 2.0f) {
+            EXPECT_GT(y, last) << x;
+        }
+        EXPECT_LE(y, 1.0f) << x;
+        EXPECT_EQ(AudioMixer::Limit(-x), -y);
+        last = y;
+    }
 }
 
 TEST(AudioMixerTest, PitchAndRateSetTheSpeedAndOneOffsEndSilent) {
@@ -61,17 +78,17 @@ TEST(AudioMixerTest, PitchAndRateSetTheSpeedAndOneOffsEndSilent) {
 
 TEST(AudioMixerTest, InterpolatesBetweenSamplesAndLoopsAround) {
     AudioMixer m(100);
-    m.Start(1, Clip({0.0f, 1.0f}, 100), {.pitch = 0.5f, .loop = true});
+    m.Start(1, Clip({0.0f, 0.8f}, 100), {.pitch = 0.5f, .loop = true});
     const auto out = Mix(m, 6);
-    const float want[] = {0.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.5f};
+    const float want[] = {0.0f, 0.4f, 0.8f, 0.4f, 0.0f, 0.4f};
     for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(out[i], want[i], 1e-6f) << i;
 
     // A held one-off plays again from the start when it is made to loop.
     AudioMixer once(100);
-    once.Start(2, Clip({1.0f, 1.0f}, 100), {});
+    once.Start(2, Clip({0.5f, 0.5f}, 100), {});
     Mix(once, 4);
     once.Change(2, {.loop = true});
-    EXPECT_FLOAT_EQ(Mix(once, 1)[0], 1.0f);
+    EXPECT_FLOAT_EQ(Mix(once, 1)[0], 0.5f);
 }
 
 TEST(AudioMixerTest, StartingAnIdAgainRestartsItAndUnknownIdsAreIgnored) {
