@@ -314,10 +314,14 @@ void Engine::Destroy(SceneObject& obj, float delay) {
     destroyQueue_.push_back(obj.handle());
 }
 
-void Engine::Destroy(Component& c) {
+void Engine::Destroy(Component& c, float delay) {
     if (!c.IsAlive() || c.destroying_) return;
     if (c.isTransform_) {
         Log::Error("Can't destroy the Transform of '{}'; destroy the object instead", c.name());
+        return;
+    }
+    if (delay > 0.0f) {
+        delayedDestroy_.push_back({c.handle(), time.time + delay});
         return;
     }
     destroyQueue_.push_back(c.handle());

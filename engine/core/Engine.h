@@ -50,7 +50,7 @@ public:
                               Transform* parent = nullptr);
     // Destroyed at the deferred-destruction phase of this frame, or after delay scaled seconds.
     void Destroy(SceneObject& obj, float delay = 0.0f);
-    void Destroy(Component& c);
+    void Destroy(Component& c, float delay = 0.0f);
     // Disable and destroy calls at once; the object and its children are gone on return.
     void DestroyImmediate(SceneObject& obj);
     void DestroyImmediate(Component& c);
