@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/SceneManager.h"
@@ -48,6 +49,10 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
         return false;
     }
     e.SetStore(std::move(store));
+
+    // Every sound effect is read (and rendered, with a device) before the game starts, so the
+    // clips that designer-bound events name by path are ready when they first play.
+    e.GetService<engine::AudioSystem>().PreloadFolder("sounds");
 
     auto& scenes = e.GetService<engine::SceneManager>();
     if (!scenes.LoadBuildList(problems) || !scenes.LoadScene(0, problems)) {

@@ -1,10 +1,12 @@
 // The game scene of the data folder, booted as the game boots it, through one won level, the
-// next-level button and the debug panel's jump.
+// next-level button and the debug panel's jump, and what it sounds like.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/Boot.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
@@ -127,6 +129,62 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     for (const auto& entry : log.entries())
         if (entry.level == engine::LogLevel::Error) errors.push_back(entry.text);
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// With an output standing for a device: the scene's music, the sound button, the buttons'
+// clicks, win and fail.
+TEST_F(GameScene, MusicButtonsWinAndFailAreHeardAndTheSoundButtonMutesAll) {
+    using Call = engine::RecordingAudioOutput::Call;
+    auto device = std::make_unique<engine::RecordingAudioOutput>();
+    device->wantsSamples = true;
+    engine::RecordingAudioOutput& out = *device;
+    e.GetService<engine::AudioSystem>().SetOutput(std::move(device));
+    // The clips started since the last look, in order.
+    auto started = [&] {
+        std::vector<std::string> names;
+        for (const Call& c : out.calls)
+            if (c.kind == Call::Kind::Start) names.push_back(c.clip);
+        out.calls.clear();
+        return names;
+    };
+    auto* gc = e.FindObjectOfType<GameController>();
+    ASSERT_NE(gc, nullptr);
+    Seconds(1.7);
+    EXPECT_EQ(started(), std::vector<std::string>{"music/game.json"});
+    const auto& voices = e.GetService<engine::AudioSystem>().voices();
+    ASSERT_EQ(voices.size(), 1u);
+    EXPECT_TRUE(voices[0].sent.loop);
+    EXPECT_TRUE(voices[0].clip->rendered());  // before it started, not in the frame
+
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_TRUE(Shown("SoundButton/SoundOnIcon"));
+    EXPECT_FALSE(Shown("SoundButton/SoundOffIcon"));
+    TapOn("SoundButton");
+    EXPECT_EQ(engine::AudioListener::volume(), 0.0f);
+    EXPECT_FALSE(Shown("SoundButton/SoundOnIcon"));
+    EXPECT_TRUE(Shown("SoundButton/SoundOffIcon"));
+    TapOn("SoundButton");
+    EXPECT_EQ(engine::AudioListener::volume(), 1.0f);
+    EXPECT_TRUE(Shown("SoundButton/SoundOnIcon"));
+    // The first click still counts as playing (30 ms + 1 s): the second is not doubled.
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/button.json"});
+    EXPECT_FALSE(gc->IsGameStarted);  // a tap on the button starts nothing
+
+    gc->StartGame();
+    gc->WinGame();
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/win.json"});
+    Seconds(1.2);
+    TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/button.json"});
+    Seconds(1.6);
+    gc->StartGame();
+    gc->LostGame();
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/fail.json"});
+    TapOn("LevelEndUI/LevelEndView/FailPanel/RetryButton");
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/button.json"});
+
+    for (const auto& entry : log.entries())
+        EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.text;
 }
 
 }  // namespace
