@@ -186,7 +186,12 @@ private:
     void ForEachTicking(const char* method, F&& call);
     template <class T>
     static bool IsA(const Component& c) {
-        return dynamic_cast<const T*>(&c) != nullptr;
+        // Every component is a Component; the cast would compare a reference's address to null.
+        if constexpr (std::is_same_v<T, Component>) {
+            return true;
+        } else {
+            return dynamic_cast<const T*>(&c) != nullptr;
+        }
     }
     static bool Qualifies(const Component* c, bool includeInactive) {
         return c != nullptr && !c->destroying_ &&
