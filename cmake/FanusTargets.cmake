@@ -3,6 +3,11 @@ set(FANUS_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
 # clang has no -Wshadow=local, and an unknown warning is an error under -Werror.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND FANUS_WARNINGS -Wshadow=local)
+  # GCC 12 at -O2 and above reports overlapping copies inside libstdc++'s string concatenation
+  # that cannot happen (GCC bug 105329, fixed in 13); every `"x" + std::string` tripped it.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND FANUS_WARNINGS -Wno-restrict)
+  endif()
 endif()
 
 # fanus_library(NAME [WHOLE] SOURCES... DEPS ...): one module, one static library.
