@@ -9,5 +9,6 @@ int RunPlay(const std::vector<std::string>& args);
 int RunSim(const std::vector<std::string>& args);
 int RunValidate(const std::vector<std::string>& args);
 int RunSound(const std::vector<std::string>& args);
+int RunBake(const std::vector<std::string>& args);
 
 }  // namespace fanus::app

@@ -1,5 +1,5 @@
 // The fanus program: play (window, or headless until one exists), sim (headless autoplay),
-// validate (data check) and sound (renders sound recipes and music).
+// validate (data check), sound (renders sound recipes and music) and bake (edit-time tools).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +20,7 @@ void PrintHelp() {
         "  sim        play levels headless with a fixed step\n"
         "  validate   check a data folder (default: data)\n"
         "  sound      render sound recipes and music, print their figures, write WAV files\n"
+        "  bake       run the edit-time tools of a level file and write what they make into it\n"
         "  help       show this text (also --help)\n"
         "  version    show the program's version (also --version)\n"
         "\n"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     if (command == "sim") return fanus::app::RunSim(args);
     if (command == "validate") return fanus::app::RunValidate(args);
     if (command == "sound") return fanus::app::RunSound(args);
+    if (command == "bake") return fanus::app::RunBake(args);
     std::fprintf(stderr, "fanus: unknown command '%s'\n\n", command.c_str());
     PrintHelp();
     return 2;

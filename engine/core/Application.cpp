@@ -56,6 +56,9 @@ bool Application::isEditor() {
 void Application::SetEditor(bool e) {
     A().isEditor = e;
 }
+bool Application::isPlaying() {
+    return A().isPlaying;
+}
 bool Application::isDevelopmentBuild() {
     return A().isDevelopmentBuild;
 }

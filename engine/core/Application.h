@@ -27,6 +27,8 @@ struct ApplicationState {
     int screenHeight = 960;
     std::string platform = "Linux";
     bool isEditor = false;
+    // False while edit-time tools run over data (fanus bake): nothing of the game runs then.
+    bool isPlaying = true;
     bool isDevelopmentBuild = false;
     // Builds without NDEBUG are debug builds; tests may set either.
     bool isDebugBuild = kDebugBuild;
@@ -48,6 +50,7 @@ public:
     static const std::string& platform();
     static bool isEditor();
     static void SetEditor(bool editor);
+    static bool isPlaying();
     static bool isDevelopmentBuild();
     static void SetDevelopmentBuild(bool dev);
     // True in builds made without NDEBUG (unless changed for a test).

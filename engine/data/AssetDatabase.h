@@ -2,6 +2,7 @@
 // The data folder of an engine: reads and caches files, compiles templates (catching templates
 // that instantiate themselves) and places problems at file:line:column. Only regular files inside
 // the folder, of at most kMaxFileBytes, are read.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,9 @@
 #include "engine/data/ObjectPlan.h"
 
 namespace engine {
+
+class SceneObject;
+class Template;
 
 class AssetDatabase : public Service, public AssetSource {
 public:
@@ -40,6 +44,10 @@ public:
     // The compiled scene file; null after adding errors (a missing file is an error here).
     std::shared_ptr<const SceneAsset> LoadScene(const std::string& path,
                                                 std::vector<DataError>& errors);
+
+    // Told of every object instantiated from a template while set (the bake writes such objects
+    // as template instances).
+    std::function<void(SceneObject&, const Template&)> onInstantiate;
 
     // The parsed file; null when missing (no error) or bad (errors added).
     std::shared_ptr<const FileDoc> Doc(const std::string& path, std::vector<DataError>& errors);

@@ -50,6 +50,10 @@ SceneObject& CloneTree(Engine& e, const SceneObject& src, Transform* parent, Rem
     return obj;
 }
 
+void Note(Engine& e, SceneObject& obj, const Template& t) {
+    if (auto& hook = e.GetService<AssetDatabase>().onInstantiate) hook(obj, t);
+}
+
 void Place(SceneObject& obj, const Vec3& position, const Quat& rotation) {
     obj.transform().SetPositionAndRotation(position, rotation);
 }
@@ -65,6 +69,7 @@ SceneObject* TryInstantiate(const Template& t, Transform* parent, std::vector<Da
     Builder b(e, e.GetService<AssetDatabase>());
     SceneObject* obj = b.Add(t.asset()->root, parent, t.asset()->doc);
     if (!b.Finish(errors)) return nullptr;
+    Note(e, *obj, t);
     return obj;
 }
 
@@ -90,6 +95,7 @@ SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& ro
         return nullptr;
     }
     Place(*obj, position, rotation);
+    Note(e, *obj, t);
     return obj;
 }
 

@@ -56,6 +56,10 @@ public:
                     continue;
                 }
                 out.layer = v.get<int>();
+            } else if (k == "baked") {
+                // Made by an edit-time tool (fanus bake); built like any other object.
+                if (!v.is_boolean())
+                    Error(p, fmt::format("expected true or false, got {}", JsonKindName(v)));
             } else if (k == "active" || k == "kept") {
                 if (!v.is_boolean()) {
                     Error(p, fmt::format("expected true or false, got {}", JsonKindName(v)));
@@ -115,7 +119,7 @@ public:
                 Error(p,
                       "unknown object key '" + k +
                           "' (expected id, name, tag, layer, active, kept, transform, components, "
-                          "children, template, set)");
+                          "children, template, set, baked)");
             }
         }
         if (node.contains("set"))

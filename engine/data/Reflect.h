@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/data/Bakeable.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/TypeRegistry.h"
 
@@ -285,6 +286,7 @@ const ComponentType& RegisterComponent() {
         t.type = std::type_index(typeid(T));
         t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        t.bakeable = std::is_base_of_v<Bakeable, T>;
         Reflector<T> r(t);
         T::Reflect(r);
         return TypeRegistry::Instance().Add(std::move(t));

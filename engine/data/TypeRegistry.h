@@ -40,6 +40,8 @@ struct ComponentType {
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // An edit-time tool (derives from Bakeable).
+    bool bakeable = false;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;

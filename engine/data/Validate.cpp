@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/Bake.h"
 #include "engine/data/Builder.h"
 #include "engine/data/SceneManager.h"
 
@@ -23,12 +24,24 @@ bool UnderTemplates(const std::string& rel) {
     return false;
 }
 
-// Builds plans aside and throws them away before any creation call.
-void DryBuild(Engine& e, AssetDatabase& db, const std::vector<const ObjectPlan*>& roots,
+// Builds plans aside and throws them away before any creation call; false after errors.
+bool DryBuild(Engine& e, AssetDatabase& db, const std::vector<const ObjectPlan*>& roots,
               const std::shared_ptr<const FileDoc>& doc, std::vector<DataError>& errors) {
     Builder b(e, db);
     for (const ObjectPlan* p : roots) b.Add(*p, nullptr, doc);
-    if (b.Finish(errors)) b.Abort();
+    if (!b.Finish(errors)) return false;
+    b.Abort();
+    return true;
+}
+
+// A file of edit-time tools whose bake would change it has stale baked objects.
+void CheckBaked(Engine& e, AssetDatabase& db, const FileDoc& doc, ValidationReport& report,
+                std::vector<DataError>& errors) {
+    if (!HasEditTimeTools(doc.root)) return;
+    BakeResult r = BakeFile(e, db, doc.path);
+    errors.insert(errors.end(), r.errors.begin(), r.errors.end());
+    if (r.ok && r.changed)
+        report.warnings.push_back(doc.path + ": its baked objects are stale; run fanus bake on it");
 }
 
 }  // namespace
@@ -105,12 +118,13 @@ ValidationReport ValidateDataFolder(const std::string& dir, std::span<const File
             if (!scene) continue;
             std::vector<const ObjectPlan*> roots;
             for (const ObjectPlan& p : scene->roots) roots.push_back(&p);
-            DryBuild(e, db, roots, scene->doc, errors);
+            if (DryBuild(e, db, roots, scene->doc, errors)) CheckBaked(e, db, *doc, report, errors);
         } else if (UnderTemplates(f)) {
             ++report.templates;
             auto t = db.LoadTemplate(f, errors);
             if (!t) continue;
-            DryBuild(e, db, {&t->root}, t->doc, errors);
+            if (DryBuild(e, db, {&t->root}, t->doc, errors))
+                CheckBaked(e, db, *doc, report, errors);
         }
     }
     db.Locate(errors);

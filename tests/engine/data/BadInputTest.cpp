@@ -89,7 +89,7 @@ TEST_F(BadInputTest, EveryProblemIsPlacedAndTheLoadLeavesNothing) {
          R"({"nmae": "X"})",
          {"scenes/s.json:2:12: unknown object key 'nmae' (expected id, name, tag, layer, active, "
           "kept, "
-          "transform, components, children, template, set)"}},
+          "transform, components, children, template, set, baked)"}},
         {"override of a missing child",
          R"({"template": "templates/ok.json", "set": {"Arm/Counted": {}}})",
          {"scenes/s.json:2:60: the template has no child 'Arm'"}},
