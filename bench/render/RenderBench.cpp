@@ -3,8 +3,8 @@
 // work tables and 10 door labels from the model templates of the data folder, and a screen of
 // outlined labels and rounded buttons. Each iteration is one whole frame: the engine's step, the
 // drawing, glFinish and the swap. Besides the mean, the counters give the spread of the frame
-// times: the median, the 10th, 90th and 99th percentiles and the longest frame. Run under xvfb-run
-// for Mesa's software renderer on an X display.
+// times: the median, the 10th, 90th and 99th percentiles and the longest frame. It runs with the
+// blob shadows and without them. Run under xvfb-run for Mesa's software renderer on an X display.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -165,6 +165,8 @@ void BM_LevelFrame(benchmark::State& state) {
         }
         try {
             BuildLevel(e);
+            // The second run leaves the blob shadows out: the difference is what they cost.
+            e.FindObjectOfType<Light>()->settings.blobShadows = state.range(0) != 0;
         } catch (const std::exception& x) {
             state.SkipWithError(x.what());
             return;
@@ -202,7 +204,12 @@ void BM_LevelFrame(benchmark::State& state) {
         renderer.Detach();
     }
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK(BM_LevelFrame)
+    ->ArgName("shadows")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(5.0);
 
 }  // namespace
 

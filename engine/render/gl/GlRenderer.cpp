@@ -80,7 +80,9 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     meshProgram_ = Link(gl, shaders::kMeshVertex, shaders::kMeshFragment, error);
     spriteProgram_ =
         meshProgram_ ? Link(gl, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
-    if (meshProgram_ == 0 || spriteProgram_ == 0) {
+    plainProgram_ =
+        spriteProgram_ ? Link(gl, shaders::kSpriteVertex, shaders::kPlainFragment, error) : 0;
+    if (meshProgram_ == 0 || spriteProgram_ == 0 || plainProgram_ == 0) {
         Detach();
         return false;
     }
@@ -95,6 +97,7 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     uTransparent_ = gl.GetUniformLocation(meshProgram_, "uTransparent");
     uSpriteMvp_ = gl.GetUniformLocation(spriteProgram_, "uMvp");
     uSpriteTex_ = gl.GetUniformLocation(spriteProgram_, "uTex");
+    uPlainMvp_ = gl.GetUniformLocation(plainProgram_, "uMvp");
 
     gl.GenVertexArrays(1, &spriteVao_);
     gl.GenBuffers(1, &spriteVbo_);
@@ -159,9 +162,11 @@ void GlRenderer::Detach() {
         if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_);
         if (meshProgram_) gl.DeleteProgram(meshProgram_);
         if (spriteProgram_) gl.DeleteProgram(spriteProgram_);
+        if (plainProgram_) gl.DeleteProgram(plainProgram_);
     }
     meshes_.clear();
-    spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = instanceVbo_ = 0;
+    spriteVao_ = spriteVbo_ = atlasTexture_ = meshProgram_ = spriteProgram_ = plainProgram_ = 0;
+    instanceVbo_ = 0;
     spriteCapacity_ = instanceCapacity_ = 0;
     layouts_.Clear();  // its glyphs are the font's
     font_.reset();
@@ -213,11 +218,8 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
     for (GLuint c = 0; c < 4; ++c) {
         perInstance(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
     }
-    for (GLuint c = 0; c < 3; ++c) {
-        perInstance(6 + c, 3, offsetof(MeshInstance, normal) + c * sizeof(Vec3));
-    }
-    perInstance(9, 4, offsetof(MeshInstance, color));
-    perInstance(10, 3, offsetof(MeshInstance, emission));
+    perInstance(6, 4, offsetof(MeshInstance, color));
+    perInstance(7, 3, offsetof(MeshInstance, emission));
     gl.BindVertexArray(0);
     b.count = static_cast<GLsizei>(m.indices.size());
     return b;
@@ -226,7 +228,6 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
 GlRenderer::MeshInstance GlRenderer::Instance(MeshRenderer& r) {
     MeshInstance m;
     m.model = r.DrawMatrix();
-    m.normal = glm::transpose(glm::inverse(glm::mat3(m.model)));
     m.color = ToVec4(r.material.color);
     m.emission = {r.material.emission.r, r.material.emission.g, r.material.emission.b};
     return m;
@@ -426,7 +427,7 @@ void GlRenderer::DrawSky(const Camera& cam, const Mat4& viewProj) {
     const Vec2 solid = SolidUv();
     const Vec2 uvs[4] = {solid, solid, solid, solid};
     Quad(corners, colors, uvs, {0, 0});
-    FlushSprites(ScreenMatrix());
+    FlushSprites(ScreenMatrix(), true);
 }
 
 void GlRenderer::DrawShadows(const DirectionalLight& light) {

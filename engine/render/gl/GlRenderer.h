@@ -63,11 +63,12 @@ private:
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
     };
-    // One mesh of a batch: its model and normal matrices and material, as vertex attributes that
-    // advance once per instance.
+    // One mesh of a batch: its model matrix and material, as vertex attributes that advance once
+    // per instance. The shader turns normals with the model matrix itself, which is exact for
+    // rotations and scales along the mesh's axes (a shear, from a rotated child of a stretched
+    // parent, lights a little off) and saves the normal matrix's attributes on every vertex.
     struct MeshInstance {
         Mat4 model;
-        glm::mat3 normal;
         Vec4 color;
         Vec3 emission;
     };
@@ -109,7 +110,8 @@ private:
     void Text(const void* key, std::string_view text, const Rect& rect, float size,
               TextAnchor anchor, const Color& color, const Mat4* toWorld = nullptr,
               const Color& outlineColor = Color::Clear(), float outlineWidth = 0.0f);
-    void FlushSprites(const Mat4& mvp);
+    // Draws the batch; plain takes the vertex colours alone, without the atlas.
+    void FlushSprites(const Mat4& mvp, bool plain = false);
     void UploadAtlas();
     const std::vector<uint8_t>& Atlas() const;
     static Vec2 SolidUv();
@@ -118,10 +120,10 @@ private:
 
     const Functions* gl_ = nullptr;
     Window* window_ = nullptr;
-    GLuint meshProgram_ = 0, spriteProgram_ = 0;
+    GLuint meshProgram_ = 0, spriteProgram_ = 0, plainProgram_ = 0;
     GLint uViewProj_ = -1, uLightDir_ = -1, uLightColor_ = -1, uAmbient_ = -1, uGroundAmbient_ = -1,
           uCameraPos_ = -1, uFog_ = -1, uFogColor_ = -1, uTransparent_ = -1, uSpriteMvp_ = -1,
-          uSpriteTex_ = -1;
+          uPlainMvp_ = -1, uSpriteTex_ = -1;
     std::vector<MeshBuffers> meshes_;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;

@@ -3,21 +3,23 @@
 
 namespace engine::gl::shaders {
 
-// Instanced meshes: the model and normal matrices and the material come per instance.
+// Instanced meshes: the model matrix and the material come per instance.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
-layout(location = 6) in mat3 iNormal;
-layout(location = 9) in vec4 iColor;
-layout(location = 10) in vec3 iEmission;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec3 iEmission;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
 out vec3 vEmission;
 void main() {
-    vNormal = iNormal * aNormal;
+    // For M = R S the inverse transpose is R S^-1 = M S^-2, S^2 being the squared column lengths.
+    mat3 m = mat3(iModel);
+    vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vNormal = m * (aNormal / scale2);
     vColor = iColor;
     vEmission = iEmission;
     vec4 world = iModel * vec4(aPosition, 1.0);
@@ -82,6 +84,14 @@ void main() {
     float edge = 0.5 - vShape.x;
     float w = vShape.y > 0.0 ? vShape.y : max(fwidth(d) * 0.6, 0.004);
     outColor = vec4(vColor.rgb, vColor.a * smoothstep(edge - w, edge + w, d));
+})";
+
+// Flat vertex colours, for shapes that need no atlas (the sky): the cheapest pixels there are.
+inline constexpr const char* kPlainFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() {
+    outColor = vColor;
 })";
 
 }  // namespace engine::gl::shaders

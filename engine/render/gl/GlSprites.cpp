@@ -233,15 +233,20 @@ void GlRenderer::UploadAtlas() {
     font_->MarkUploaded();
 }
 
-void GlRenderer::FlushSprites(const Mat4& mvp) {
+void GlRenderer::FlushSprites(const Mat4& mvp, bool plain) {
     if (sprites_.empty()) return;
     const Functions& gl = *gl_;
-    UploadAtlas();
-    gl.UseProgram(spriteProgram_);
-    gl.UniformMatrix4fv(uSpriteMvp_, 1, GL_FALSE, &mvp[0][0]);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
-    gl.Uniform1i(uSpriteTex_, 0);
+    if (plain) {
+        gl.UseProgram(plainProgram_);
+        gl.UniformMatrix4fv(uPlainMvp_, 1, GL_FALSE, &mvp[0][0]);
+    } else {
+        UploadAtlas();
+        gl.UseProgram(spriteProgram_);
+        gl.UniformMatrix4fv(uSpriteMvp_, 1, GL_FALSE, &mvp[0][0]);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, atlasTexture_);
+        gl.Uniform1i(uSpriteTex_, 0);
+    }
     gl.BindVertexArray(spriteVao_);
     gl.BindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     const size_t bytes = sprites_.size() * sizeof(SpriteVertex);

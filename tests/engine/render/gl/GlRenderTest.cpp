@@ -164,6 +164,26 @@ TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(GlRenderTest, AStretchedMeshIsLitByItsTrueSurface) {
+    // A sphere squashed to a flat lens, seen and lit from straight above: its surface there
+    // faces nearly up (0.98 at 0.3 off the middle), as the unsquashed normals would not.
+    camera->transform().SetPosition({0, 6, 0});
+    camera->transform().SetRotation(math::Euler(90, 0, 0));
+    auto& lens = e.CreateObject("Lens").AddComponent<MeshRenderer>();
+    lens.mesh = PrimitiveType::Sphere;
+    lens.material.color = Color::White();
+    lens.castShadows = false;
+    lens.transform().SetLocalScale({1, 0.25f, 1});
+    lens.transform().SetRotation(math::Euler(0, 30, 0));
+    auto& light = e.GetService<RenderWorld>().light;
+    light.direction = math::kDown;
+    light.ambient = Color::Black();
+    const Vec3 at = camera->WorldToScreenPoint({0.3f, 0, 0});
+    const float n = 3.2f / std::sqrt(0.6f * 0.6f + 3.2f * 3.2f);
+    const Color c = At(Frame(), at.x, at.y);
+    EXPECT_NEAR(c.r, n, 0.03f) << Str(c);
+}
+
 TEST_F(GlRenderTest, BlobShadowLiesUnderAFloatingMesh) {
     // A white floor seen from above, and a ball floating off to one side of the view.
     camera->transform().SetPosition({0, 8, 0});
