@@ -10,7 +10,8 @@
 
 namespace engine {
 
-AudioSystem::AudioSystem(Engine& e) : Service(e), output_(std::make_unique<SilentAudioOutput>()) {
+AudioSystem::AudioSystem(Engine& e)
+    : Service(e, ServiceOrder::Audio), output_(std::make_unique<SilentAudioOutput>()) {
     voices_.reserve(kVoicesReserved);
 }
 

@@ -14,7 +14,7 @@ class CameraBrain;
 
 class CameraSystem final : public Service {
 public:
-    explicit CameraSystem(Engine& e) : Service(e) {}
+    explicit CameraSystem(Engine& e) : Service(e, ServiceOrder::Camera) {}
 
     void OnLateTick() override;
 

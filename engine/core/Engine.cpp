@@ -53,6 +53,8 @@ Engine::~Engine() {
     routines_->Clear();
     FlushGraveyard();
     objects_.clear();
+    ordered_.clear();
+    unordered_.clear();
     for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
     services_.clear();
     tCurrent = previous_;
@@ -262,7 +264,7 @@ void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
         }
         if (detail::Resolve(self) != &obj || obj.activeInHierarchy_ != now) return;
     }
-    for (auto& s : services_) s->OnActiveChanged(obj);
+    ForEachService([&](Service& s) { s.OnActiveChanged(obj); });
     std::vector<Handle> children;
     for (Transform* t : obj.transform().children()) children.push_back(t->sceneObject().handle());
     for (Handle h : children) {
@@ -278,7 +280,7 @@ void Engine::OnTagChanged(SceneObject& obj) {
 }
 
 void Engine::OnLayerChanged(SceneObject& obj) {
-    for (auto& s : services_) s->OnLayerChanged(obj);
+    ForEachService([&](Service& s) { s.OnLayerChanged(obj); });
 }
 
 Engine::CreationBatch::CreationBatch(Engine& e) : e_(e), mark_(e.pendingCreate_.size()) {
@@ -343,8 +345,7 @@ void Engine::DestroyTree(SceneObject& root) {
     for (SceneObject* o : tree) o->destroying_ = true;
     for (SceneObject* o : tree)
         for (size_t i = 0; i < o->components_.size(); ++i) CallDisable(*o->components_[i]);
-    for (SceneObject* o : tree)
-        for (auto& s : services_) s->OnObjectDestroyed(*o);
+    for (SceneObject* o : tree) ForEachService([&](Service& s) { s.OnObjectDestroyed(*o); });
     for (SceneObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
@@ -450,6 +451,23 @@ void Engine::SetSingleton(size_t slot, Component* c) {
     }
 }
 
+void Engine::Order(Service& s) {
+    if (callingServices_ > 0) {
+        unordered_.push_back(&s);
+        return;
+    }
+    // After those of the same order: they were made earlier.
+    auto at = std::upper_bound(ordered_.begin(), ordered_.end(), s.order(),
+                               [](ServiceOrder o, const Service* x) { return o < x->order(); });
+    ordered_.insert(at, &s);
+}
+
+void Engine::OrderQueued() {
+    std::vector<Service*> queued;
+    queued.swap(unordered_);
+    for (Service* s : queued) Order(*s);
+}
+
 void Engine::FlushGraveyard() {
     graveyard_.clear();
     componentGraveyard_.clear();
@@ -507,9 +525,9 @@ void Engine::RunFixedSteps() {
         time.fixedTime += fixed;
         time.inFixedStep = true;
         ForEachTicking("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
-        for (auto& s : services_) {
-            SafeCall(nullptr, "physics step", [&] { s->OnFixedStep(static_cast<float>(fixed)); });
-        }
+        ForEachService([&](Service& s) {
+            SafeCall(nullptr, "physics step", [&] { s.OnFixedStep(static_cast<float>(fixed)); });
+        });
         time.inFixedStep = false;
     }
     if (maxSteps <= 0) fixedAccumulator_ = 0;
@@ -529,10 +547,7 @@ void Engine::Step(double dt) {
     ++time.frameCount;
 
     auto phase = [&](const char* name, void (Service::*fn)()) {
-        for (size_t i = 0; i < services_.size(); ++i) {
-            Service* s = services_[i].get();
-            SafeCall(nullptr, name, [&] { (s->*fn)(); });
-        }
+        ForEachService([&](Service& s) { SafeCall(nullptr, name, [&] { (s.*fn)(); }); });
     };
     phase("input", &Service::OnInput);                                    // 1
     RunStarts();                                                          // 2

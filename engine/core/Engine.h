@@ -122,6 +122,7 @@ public:
     void SetSingleton(size_t slot, Component* c);
 
     // --- services ---
+    // The engine's S, made on first request; it takes its place among the others by its order.
     template <class S>
     S& GetService() {
         auto it = serviceIndex_.find(typeid(S));
@@ -130,6 +131,7 @@ public:
         S& ref = *s;
         serviceIndex_[typeid(S)] = services_.size();
         services_.push_back(std::move(s));
+        Order(ref);
         return ref;
     }
     template <class S>
@@ -182,6 +184,17 @@ private:
     void CompactTicks();
     // Takes a leaving component out of the type index and of its singleton slot.
     void Unindex(Component& c);
+    // Puts a new service in its place in the calling order (or queues it while services are
+    // being called).
+    void Order(Service& s);
+    // f(service) for every service in their order.
+    template <class F>
+    void ForEachService(F&& f) {
+        ++callingServices_;
+        for (size_t i = 0; i < ordered_.size(); ++i) f(*ordered_[i]);
+        if (--callingServices_ == 0 && !unordered_.empty()) OrderQueued();
+    }
+    void OrderQueued();
     template <class F>
     void ForEachTicking(const char* method, F&& call);
     template <class T>
@@ -222,6 +235,9 @@ private:
     uint64_t nextSerial_ = 0;
     std::vector<std::unique_ptr<Service>> services_;
     std::unordered_map<std::type_index, size_t> serviceIndex_;
+    std::vector<Service*> ordered_;    // by ServiceOrder
+    std::vector<Service*> unordered_;  // made while services were being called
+    int callingServices_ = 0;
     std::unique_ptr<RoutineScheduler> routines_;
     Engine* previous_ = nullptr;
     uint32_t nextGenerationSalt_;

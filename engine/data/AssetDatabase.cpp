@@ -11,7 +11,7 @@
 
 namespace engine {
 
-AssetDatabase::AssetDatabase(Engine& e) : Service(e) {
+AssetDatabase::AssetDatabase(Engine& e) : Service(e, ServiceOrder::Assets) {
     const char* env = std::getenv("FANUS_DATA_DIR");
     root_ = env != nullptr && *env != '\0' ? env : "data";
 }

@@ -19,7 +19,7 @@ struct SceneInfo {
 
 class SceneManager : public Service {
 public:
-    explicit SceneManager(Engine& e) : Service(e) {}
+    explicit SceneManager(Engine& e) : Service(e, ServiceOrder::Scenes) {}
 
     // Reads build.json of the data folder; false (errors added) when missing or malformed.
     bool LoadBuildList(std::vector<DataError>& errors);

@@ -89,7 +89,7 @@ class KeyInput final : public Service {
 public:
     static constexpr size_t kKeyCount = static_cast<size_t>(KeyCode::F12) + 1;
 
-    explicit KeyInput(Engine& e) : Service(e) {}
+    explicit KeyInput(Engine& e) : Service(e, ServiceOrder::Keys) {}
 
     // Backends and tests: seen from the next input phase on.
     void Press(KeyCode key) { events_.push_back({key, true}); }

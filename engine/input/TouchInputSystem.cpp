@@ -7,7 +7,7 @@
 namespace engine {
 
 TouchInputSystem::TouchInputSystem(Engine& e)
-    : Service(e), backend_(std::make_unique<ScriptedInput>()) {}
+    : Service(e, ServiceOrder::Touch), backend_(std::make_unique<ScriptedInput>()) {}
 
 TouchInputSystem::~TouchInputSystem() = default;
 

@@ -404,7 +404,8 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 // ---------------------------------------------------------------- public
 
-PhysicsWorld::PhysicsWorld(Engine& e) : Service(e), impl_(std::make_unique<Impl>(e)) {}
+PhysicsWorld::PhysicsWorld(Engine& e)
+    : Service(e, ServiceOrder::Physics), impl_(std::make_unique<Impl>(e)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 const PhysicsSettings& PhysicsWorld::settings() const {

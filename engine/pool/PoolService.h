@@ -17,7 +17,7 @@ class Transform;
 
 class PoolService final : public Service {
 public:
-    explicit PoolService(Engine& e) : Service(e) {}
+    explicit PoolService(Engine& e) : Service(e, ServiceOrder::Pool) {}
 
     SceneObject* Spawn(const Template& t, Transform* parent);
     SceneObject* Spawn(const Template& t, const Vec3& position, const Quat& rotation,

@@ -26,7 +26,7 @@ struct GizmoShape {
 
 class GizmoWorld final : public Service {
 public:
-    explicit GizmoWorld(Engine& e) : Service(e) {}
+    explicit GizmoWorld(Engine& e) : Service(e, ServiceOrder::Gizmos) {}
 
     // The colour of the next shapes.
     Color color = Color::White();

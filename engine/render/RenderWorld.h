@@ -49,7 +49,7 @@ public:
 
 class RenderWorld final : public Service {
 public:
-    explicit RenderWorld(Engine& e) : Service(e) {}
+    explicit RenderWorld(Engine& e) : Service(e, ServiceOrder::Render) {}
 
     // Drawn with while no Light component is enabled.
     DirectionalLight light;

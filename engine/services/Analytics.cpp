@@ -12,7 +12,7 @@ AnalyticsService& Current() {
 }
 }  // namespace
 
-AnalyticsService::AnalyticsService(Engine& e) : Service(e) {}
+AnalyticsService::AnalyticsService(Engine& e) : Service(e, ServiceOrder::Analytics) {}
 
 AnalyticsService::~AnalyticsService() {
     if (!backend_) return;

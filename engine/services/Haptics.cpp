@@ -30,7 +30,8 @@ void LoggingHaptics::Play(HapticPreset preset) {
     Log::Info("Haptic: {}", ToString(preset));
 }
 
-Haptics::Haptics(Engine& e) : Service(e), backend_(std::make_unique<LoggingHaptics>()) {}
+Haptics::Haptics(Engine& e)
+    : Service(e, ServiceOrder::Haptics), backend_(std::make_unique<LoggingHaptics>()) {}
 
 Haptics::~Haptics() = default;
 

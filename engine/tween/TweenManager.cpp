@@ -30,7 +30,7 @@ uint32_t NextGeneration() {
 
 }  // namespace
 
-TweenManager::TweenManager(Engine& e) : Service(e) {
+TweenManager::TweenManager(Engine& e) : Service(e, ServiceOrder::Tweens) {
     Grow(kDefaultTweens + kDefaultSequences, false);
     GrowSequences(kDefaultSequences, false);
 }

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Overlay::Overlay(Engine& e) : Service(e), createdFrame_(e.time.frameCount) {}
+Overlay::Overlay(Engine& e) : Service(e, ServiceOrder::Overlay), createdFrame_(e.time.frameCount) {}
 
 void Overlay::OnBeginOverlay() {
     labels_.clear();

@@ -33,7 +33,7 @@ bool Hits(const PlacedGraphic& e, Vec2 p) {
 
 }  // namespace
 
-UISystem::UISystem(Engine& e) : Service(e) {
+UISystem::UISystem(Engine& e) : Service(e, ServiceOrder::UI) {
     e.GetService<TouchInputSystem>().SetOverUITest([this](Vec2 p) { return IsOverUI(p); });
 }
 

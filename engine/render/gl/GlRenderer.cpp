@@ -66,7 +66,7 @@ Vec4 ToVec4(const Color& c) {
 
 }  // namespace
 
-GlRenderer::GlRenderer(Engine& e) : Service(e) {}
+GlRenderer::GlRenderer(Engine& e) : Service(e, ServiceOrder::Window) {}
 
 GlRenderer::~GlRenderer() {
     Detach();
