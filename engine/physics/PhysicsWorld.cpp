@@ -120,6 +120,9 @@ void PhysicsWorld::Impl::Associate(Collider& c) {
         Proxy& p = proxies[c.proxy_ - 1];
         p.body = body ? body->handle() : Handle{};
         p.dirty = true;
+        // Seen as it now is: else the next step would take it for reparented again, and rebuild.
+        c.wasTrigger_ = c.isTrigger;
+        c.parent_ = c.transform().parent();
         return;
     }
     DetachCollider(c);
@@ -470,6 +473,10 @@ int PhysicsWorld::ProxyCount() const {
     int n = 0;
     for (auto& p : impl_->proxies) n += p.used ? 1 : 0;
     return n;
+}
+
+uint64_t PhysicsWorld::BuildCount() const {
+    return impl_->builds;
 }
 
 void PhysicsWorld::Register(Collider& c) {

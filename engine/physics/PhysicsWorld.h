@@ -83,6 +83,8 @@ public:
     // Counts for tests and benchmarks.
     int SettledCount() const;
     int ProxyCount() const;
+    // How many times a proxy's Bullet objects have been built (a new or changed collider).
+    uint64_t BuildCount() const;
 
     // Called by the components.
     void Register(Collider& c);

@@ -185,6 +185,7 @@ struct PhysicsWorld::Impl {
     std::vector<Handle> pending;                    // colliders to (re)associate
     uint32_t nextSerial = 0;
     uint32_t nextGeneration = 0;
+    uint64_t builds = 0;  // proxies (re)built, for tests
     float lastDt = 0.02f;
 
     std::vector<uint64_t> triggerPairs;  // sorted

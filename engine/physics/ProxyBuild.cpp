@@ -78,6 +78,7 @@ void PhysicsWorld::Impl::AddParts(Proxy& p, btCompoundShape& compound, const Sha
 }
 
 void PhysicsWorld::Impl::Build(uint32_t i) {
+    ++builds;
     Proxy& p = proxies[i];
     Rigidbody* body = ResolveAs<Rigidbody>(p.body);
     Transform* place = PlacingTransform(p);

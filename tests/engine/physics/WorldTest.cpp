@@ -161,5 +161,26 @@ TEST_F(PhysicsFixture, BoundsAndShapesFollowWorldScale) {
     EXPECT_NEAR(hit.point.y, 4.5f, 1e-3f);
 }
 
+TEST_F(PhysicsFixture, AColliderMovedToAnotherParentIsBuiltOnceAndThenLeftAlone) {
+    // As a level's pieces are: registered, then hung under the level's root.
+    auto& level = Object("Level", {0, 0, 0});
+    auto& ground = Object("Ground", {0, -0.5f, 0});
+    Box(ground, {10, 1, 10});
+    auto& gate = Object("Gate", {0, 1, 3});
+    Box(gate, {2, 2, 0.2f}, true);
+    Steps(1);
+    ground.transform().SetParent(&level.transform(), true);
+    gate.transform().SetParent(&level.transform(), true);
+    Steps(1);
+    const uint64_t builds = world().BuildCount();
+    Steps(30);
+    EXPECT_EQ(world().BuildCount(), builds);
+    // Still where it was, and still there to hit.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "Ground");
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace physicstest
