@@ -390,7 +390,8 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     FlushSprites(viewProj);
 
     // 3D text, readable from a camera looking along the object's forward.
-    for (Text3D* t : engine().FindObjectsOfType<Text3D>()) {
+    engine().FindObjectsOfType(texts_);
+    for (Text3D* t : texts_) {
         if (!t->enabled() || t->text.empty()) continue;
         const Mat4 toWorld = t->transform().localToWorldMatrix();
         Text(t, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld,

@@ -18,6 +18,7 @@ namespace engine {
 class Camera;
 class Image;
 class MeshRenderer;
+class Text3D;
 }  // namespace engine
 
 namespace engine::gl {
@@ -131,6 +132,7 @@ private:
     std::vector<MeshInstance> run_;
     std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
     std::vector<Camera*> cameras_;
+    std::vector<Text3D*> texts_;  // this camera's 3D texts
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     size_t spriteCapacity_ = 0;
     GLuint atlasTexture_ = 0;
