@@ -1,0 +1,13 @@
+#pragma once
+// Starts the second analytics service on its first frame; nothing more.
+#include "engine/data/Reflect.h"
+
+namespace TamselTemplate::SDK {
+
+class GA_Manager : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<GA_Manager>& r);
+    void Start() override;
+};
+
+}  // namespace TamselTemplate::SDK
