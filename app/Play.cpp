@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/DataFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/sdl/SdlAudioOutput.h"
+#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/input/sdl/SdlInput.h"
@@ -27,6 +29,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
 #include "game/flow/DummyPlayerController.h"
+#include "game/tools/TransparentBackgroundShooter.h"
 #include "template/controllers/GameController.h"
 
 namespace fanus::app {
@@ -38,6 +41,7 @@ struct PlayOptions {
     bool fullscreen = false;
     int frames = 0;  // 0: until the window is closed
     std::string screenshot;
+    std::string capture;  // the base of the capture folder; empty: no capture
     std::string dataDir;  // empty: looked for (app/DataFolder.h)
     std::string savePath;
     std::string seed;
@@ -53,14 +57,17 @@ constexpr int kDefaultFrameRate = 60;
 void PrintPlayHelp() {
     std::printf(
         "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
-        "                  [--data DIR] [--save PATH] [--seed S]\n"
+        "                  [--capture DIR] [--data DIR] [--save PATH] [--seed S]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
-        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot;\n"
-        "  while a level runs, W wins it and L loses it.\n"
+        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
+        "  F11 starts and stops a capture; while a level runs, W wins it and L loses it.\n"
         "  --size WxH         the window's size in pixels\n"
         "  --fullscreen       fill the screen\n"
         "  --frames N         run N frames of 1/60 s and quit\n"
         "  --screenshot FILE  write the last frame as a PNG file\n"
+        "  --capture DIR      write every frame (all N with --frames) as a PNG with a\n"
+        "                     transparent background, \"DIR/0000 shot.png\" on, at 24 frames\n"
+        "                     per second of game time; DIR taken, DIR1, DIR2 ... instead\n"
         "  --data DIR         the data folder (default: FANUS_DATA_DIR, else the one installed\n"
         "                     beside the program, else the source tree's)\n"
         "  --save PATH        the save store (default: save.db in the user data folder)\n"
@@ -106,6 +113,9 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
         } else if (a == "--screenshot") {
             if ((v = value("a file")) == nullptr) return 2;
             o.screenshot = *v;
+        } else if (a == "--capture") {
+            if ((v = value("a folder")) == nullptr) return 2;
+            o.capture = *v;
         } else if (a == "--data") {
             if ((v = value("a folder")) == nullptr) return 2;
             o.dataDir = *v;
@@ -152,6 +162,45 @@ bool SaveFrame(engine::Engine& e, const std::string& path) {
     }
     engine::Log::Info("screenshot: {} ({}x{})", path, frame.width, frame.height);
     return true;
+}
+
+// A capture of every frame by the main camera into a new folder based on folder: frames of them
+// (unbounded when 0), quitting after the last one when asked.
+engine::Ref<TransparentBackgroundShooter> StartCapture(engine::Engine& e, const std::string& folder,
+                                                       int frames, bool quitWhenDone) {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam == nullptr) {
+        engine::Log::Error("capture: the scene has no main camera to capture");
+        return {};
+    }
+    engine::Ref<TransparentBackgroundShooter> shooter;
+    {
+        engine::Engine::CreationBatch batch(e);
+        auto& s = cam->sceneObject().AddComponent<TransparentBackgroundShooter>();
+        s.folderBaseName = folder;
+        s.framesToCapture = frames > 0 ? frames : std::numeric_limits<int>::max();
+        s.quitWhenDone = quitWhenDone;
+        shooter = &s;
+    }
+    if (shooter && !shooter->done)
+        engine::Log::Info("capture: frames go to {}", shooter->folderName);
+    return shooter;
+}
+
+// F11: stops a running capture, else starts one under the user data folder.
+void ToggleCapture(engine::Engine& e, engine::Ref<TransparentBackgroundShooter>& shooter) {
+    if (shooter && !shooter->done) {
+        engine::Log::Info("capture: stopped after {} frames in {}", shooter->videoFrame,
+                          shooter->folderName);
+        e.Destroy(*shooter);
+        shooter.Reset();
+        return;
+    }
+    if (shooter) e.Destroy(*shooter);
+    const std::filesystem::path dir = engine::UserDataFolder() / "captures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    shooter = StartCapture(e, (dir / "capture").string(), 0, false);
 }
 
 // A fresh name in the user data folder for an F12 screenshot.
@@ -209,6 +258,11 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
     engine::Ref<TamselTemplate::Controllers::GameController> game =
         e.FindObjectOfType<TamselTemplate::Controllers::GameController>();
+    engine::Ref<TransparentBackgroundShooter> capture;
+    if (!o.capture.empty()) {
+        capture = StartCapture(e, o.capture, o.frames, o.frames > 0);
+        if (!capture || capture->done) return 1;
+    }
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -220,6 +274,8 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         while (SDL_PollEvent(&ev) != 0) {
             if (ev.type == SDL_QUIT) quit = true;
             keys.Handle(ev);
+            if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && ev.key.keysym.sym == SDLK_F11)
+                ToggleCapture(e, capture);
             if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && !keys.paused() && stand && game &&
                 game->IsGameStarted) {
                 if (ev.key.keysym.sym == SDLK_w) stand->WinGame();
@@ -276,7 +332,7 @@ int RunPlay(const std::vector<std::string>& args) {
     }
 
     const bool display = engine::gl::HasDisplay();
-    if (!display && o.screenshot.empty()) {
+    if (!display && o.screenshot.empty() && o.capture.empty()) {
         std::printf(
             "fanus play: no display (DISPLAY is not set); playing headless with fanus sim\n");
         std::fflush(stdout);
@@ -292,7 +348,7 @@ int RunPlay(const std::vector<std::string>& args) {
     wo.vsync = o.frames == 0;
     auto window = engine::gl::Window::Open(wo, &error);
     if (!window) {
-        if (!o.screenshot.empty()) {
+        if (!o.screenshot.empty() || !o.capture.empty()) {
             std::fprintf(stderr, "play: %s; no screenshot can be taken\n", error.c_str());
             return 1;
         }

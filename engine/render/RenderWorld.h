@@ -11,6 +11,7 @@ namespace engine {
 
 class BlobShadow;
 class Light;
+class Camera;
 class MeshRenderer;
 class ParticleEffect;
 
@@ -45,6 +46,9 @@ public:
     virtual ~FrameSource() = default;
     // The last drawn frame, top row first; false when nothing was drawn.
     virtual bool ReadFrame(RgbaImage& out) = 0;
+    // The 3D view of cam alone (no UI), cleared to its background colour, at the screen's size,
+    // top row first, drawn aside so the screen's frame is untouched; false when it cannot draw.
+    virtual bool RenderCamera(Camera& cam, RgbaImage& out) = 0;
 };
 
 class RenderWorld final : public Service {
@@ -74,6 +78,10 @@ public:
     // Reads the last frame back; false (image untouched) when headless.
     bool ReadFrame(RgbaImage& out) const {
         return frameSource_ != nullptr && frameSource_->ReadFrame(out);
+    }
+    // Renders cam into out (see FrameSource::RenderCamera); false when headless.
+    bool RenderCamera(Camera& cam, RgbaImage& out) const {
+        return frameSource_ != nullptr && frameSource_->RenderCamera(cam, out);
     }
 
 private:

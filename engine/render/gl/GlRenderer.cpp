@@ -161,6 +161,7 @@ void GlRenderer::Detach() {
         if (spriteVbo_) gl.DeleteBuffers(1, &spriteVbo_);
         if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_);
         if (meshProgram_) gl.DeleteProgram(meshProgram_);
+        DropCaptureTarget();
         if (spriteProgram_) gl.DeleteProgram(spriteProgram_);
         if (plainProgram_) gl.DeleteProgram(plainProgram_);
     }
@@ -456,6 +457,71 @@ void GlRenderer::DrawShadows(const DirectionalLight& light) {
     for (BlobShadow* b : world.blobShadows()) {
         put(b->transform().position(), b->WorldRadius(), strength * math::Clamp01(b->strength));
     }
+}
+
+void GlRenderer::DropCaptureTarget() {
+    if (gl_ != nullptr) {
+        if (captureFbo_) gl_->DeleteFramebuffers(1, &captureFbo_);
+        if (captureColor_) gl_->DeleteRenderbuffers(1, &captureColor_);
+        if (captureDepth_) gl_->DeleteRenderbuffers(1, &captureDepth_);
+    }
+    captureFbo_ = captureColor_ = captureDepth_ = 0;
+    captureWidth_ = captureHeight_ = 0;
+}
+
+bool GlRenderer::RenderCamera(Camera& cam, RgbaImage& out) {
+    if (window_ == nullptr) return false;
+    const Functions& gl = *gl_;
+    window_->MakeCurrent();
+    const int w = window_->width(), h = window_->height();
+    if (w <= 0 || h <= 0) return false;
+    if (captureFbo_ == 0 || captureWidth_ != w || captureHeight_ != h) {
+        DropCaptureTarget();
+        gl.GenFramebuffers(1, &captureFbo_);
+        gl.GenRenderbuffers(1, &captureColor_);
+        gl.GenRenderbuffers(1, &captureDepth_);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, captureColor_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, captureDepth_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   captureColor_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                   captureDepth_);
+        const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (status != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("renderer: no framebuffer to render a camera into (status {:#x})", status);
+            DropCaptureTarget();
+            return false;
+        }
+        captureWidth_ = w;
+        captureHeight_ = h;
+    }
+    // Drawn aside: the screen's frame and the frame's figures stay as they were.
+    const RenderStats stats = stats_;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+    gl.Viewport(0, 0, w, h);
+    gl.DepthMask(GL_TRUE);
+    DrawCamera(cam, true);
+    RgbaImage img(w, h);
+    std::vector<uint8_t> rows(img.pixels.size());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.ReadBuffer(GL_BACK);
+    if (width_ > 0 && height_ > 0) gl.Viewport(0, 0, width_, height_);
+    stats_ = stats;
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * stride], stride,
+                    &img.pixels[static_cast<size_t>(y) * stride]);
+    }
+    out = std::move(img);
+    return true;
 }
 
 bool GlRenderer::ReadFrame(RgbaImage& out) {

@@ -58,6 +58,7 @@ public:
     void Draw();
     void OnRender() override;
     bool ReadFrame(RgbaImage& out) override;
+    bool RenderCamera(Camera& cam, RgbaImage& out) override;
 
 private:
     struct MeshBuffers {
@@ -145,6 +146,10 @@ private:
     RenderStats stats_;
     int width_ = 0, height_ = 0;
     bool drawn_ = false;
+    // The framebuffer that RenderCamera draws into, made at the window's size on first use.
+    GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
+    int captureWidth_ = 0, captureHeight_ = 0;
+    void DropCaptureTarget();
 };
 
 }  // namespace engine::gl

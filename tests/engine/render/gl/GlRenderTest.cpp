@@ -118,6 +118,35 @@ TEST_F(GlRenderTest, RedCubeAtTheCentreOverTheBackground) {
     EXPECT_TRUE(Near(At(Frame(), centre.x, centre.y), kGrey));
 }
 
+// A camera rendered aside over black and over white: the background takes each colour, an
+// opaque cube is the same in both (so the coverage black.r - white.r + 1 is 1 there and 0 on the
+// background), UI is left out, and the screen's own frame is untouched.
+TEST_F(GlRenderTest, CameraRenderedAsideOverAGivenBackground) {
+    Cube(Color::Red());
+    auto& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    UiChild(canvasObj.transform(), {0, 0, 540, 100}).sceneObject().AddComponent<Image>().color =
+        Color::Green();
+    const RgbaImage screen = Frame();
+    RgbaImage black, white;
+    camera->backgroundColor = Color::Black();
+    ASSERT_TRUE(e.GetService<RenderWorld>().RenderCamera(*camera, black));
+    camera->backgroundColor = Color::White();
+    ASSERT_TRUE(e.GetService<RenderWorld>().RenderCamera(*camera, white));
+    ASSERT_EQ(black.width, 540);
+    ASSERT_EQ(black.height, 960);
+    auto alpha = [&](float x, float y) {
+        return At(black, x, y).r * 255 - At(white, x, y).r * 255 + 255;
+    };
+    EXPECT_NEAR(alpha(270, 480), 255, 0.5f) << "the cube";
+    EXPECT_GT(At(black, 270, 480).r, 0.3f);
+    EXPECT_NEAR(alpha(5, 900), 0, 0.5f) << "the background";
+    EXPECT_NEAR(alpha(5, 50), 0, 0.5f) << "no UI in a camera's render";
+    RgbaImage after;
+    ASSERT_TRUE(e.GetService<RenderWorld>().ReadFrame(after));
+    EXPECT_EQ(after, screen);
+}
+
 TEST_F(GlRenderTest, TransparentMaterialBlendsWithWhatIsBehind) {
     MeshRenderer& glass = Cube(Color(0, 0, 1, 0.5f));
     glass.material.transparent = true;

@@ -1,0 +1,9 @@
+#pragma once
+// A debug button's target: 100 more in the wallet.
+#include "engine/data/Reflect.h"
+
+class AddMoneyGameController : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<AddMoneyGameController>& r);
+    void AddGameMoney();
+};

@@ -1,0 +1,8 @@
+#pragma once
+// An empty marker component kept for scenes that carry it.
+#include "engine/data/Reflect.h"
+
+class Chronometer : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<Chronometer>& r);
+};
