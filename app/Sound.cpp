@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/Args.h"
 #include "app/Commands.h"
+#include "app/DataFolder.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundSynth.h"
@@ -26,7 +26,8 @@ void PrintSoundHelp() {
         "  renders the recipe or music score NAME (a path in the data folder, such as\n"
         "  sounds/coin.json) and prints its length, peak level and render time; without NAME,\n"
         "  every file under sounds/ and music/\n"
-        "  --data DIR   the data folder (default: data)\n"
+        "  --data DIR   the data folder (default: FANUS_DATA_DIR, else the installed one,\n"
+        "               else the source tree's)\n"
         "  --wav FILE   also write NAME as a 16-bit mono WAV file\n");
 }
 
@@ -55,7 +56,7 @@ bool Report(const std::string& name, const std::string& wav) {
 }  // namespace
 
 int RunSound(const std::vector<std::string>& args) {
-    std::string dataDir = "data";
+    std::string dataDir;  // empty: looked for (app/DataFolder.h)
     std::string wav;
     std::string name;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -84,9 +85,10 @@ int RunSound(const std::vector<std::string>& args) {
         std::fprintf(stderr, "sound: --wav needs a NAME to render\n");
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) {
-        std::fprintf(stderr, "sound: no data folder at '%s'\n", dataDir.c_str());
+    std::string error;
+    dataDir = FindDataFolder(ProgramDataPlaces(dataDir), error);
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "sound: %s\n", error.c_str());
         return 1;
     }
     engine::Engine e;

@@ -74,6 +74,11 @@ bool Missing(const Json& j, const char* key, ReadContext& c, const char* what) {
     return true;
 }
 
+// A problem of the recipe read at c's place, at the value it is about.
+void Report(const SoundProblem& problem, ReadContext& c) {
+    c.errors.push_back(DataError{c.file, c.Pointer() + problem.pointer, 0, 0, problem.message});
+}
+
 // The clip of a recipe or score object, checked, not rendered; errors go to c.
 std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& c, const std::string& name) {
     if (!j.is_object()) {
@@ -85,8 +90,8 @@ std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& c, const std::st
         MusicScore s;
         detail::ReadFields(detail::RecordFields<MusicScore>(), &s, j, c, "MusicScore");
         if (c.errors.size() != before) return nullptr;
-        if (std::string problem = CheckMusicScore(s); !problem.empty()) {
-            c.Error(problem);
+        if (SoundProblem problem = FindMusicProblem(s)) {
+            Report(problem, c);
             return nullptr;
         }
         return AudioClip::FromScore(s, name);
@@ -106,8 +111,8 @@ std::shared_ptr<AudioClip> ReadClip(const Json& j, ReadContext& c, const std::st
         c.Error("sound recipe: \"voices\" is empty");
         return nullptr;
     }
-    if (std::string problem = CheckSoundRecipe(r); !problem.empty()) {
-        c.Error(problem);
+    if (SoundProblem problem = FindSoundProblem(r)) {
+        Report(problem, c);
         return nullptr;
     }
     return AudioClip::FromRecipe(r, name);
@@ -134,6 +139,13 @@ std::shared_ptr<AudioClip> AudioClip::FromRecipeJson(const Json& recipe, std::st
                              : FromScore(*clip->score_, std::move(name), sampleRate);
     }
     return clip;
+}
+
+void AudioClip::Check(const Json& recipe, const std::string& file, std::vector<DataError>& errors) {
+    ReadContext c;
+    c.file = file;
+    ReadClip(recipe, c, file);
+    errors.insert(errors.end(), c.errors.begin(), c.errors.end());
 }
 
 AudioClipPtr AudioClip::Load(const std::string& path) {

@@ -52,6 +52,9 @@ public:
     // the clip and returns null. Not rendered yet.
     static std::shared_ptr<AudioClip> FromRecipeJson(const Json& recipe, std::string name,
                                                      int sampleRate = kDefaultSampleRate);
+    // Adds to errors what is wrong with the recipe or score of a data file (nothing when it can be
+    // played), placed in file.
+    static void Check(const Json& recipe, const std::string& file, std::vector<DataError>& errors);
     // The clip of the data file at path (relative to the data folder) through the current
     // engine's clips, read on first use; null, with the problem logged, when it cannot be read.
     static std::shared_ptr<const AudioClip> Load(const std::string& path);

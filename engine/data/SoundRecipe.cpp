@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/data/AssetFields.h"
 
@@ -221,110 +222,145 @@ double ScoreLength(const MusicScore& s) {
 
 namespace {
 
-std::string Bad(std::string_view where, std::string_view key, float v, std::string_view want) {
-    return fmt::format("{}\"{}\" must be {}, got {}", where, key, want, v);
-}
+// Seconds of sound a recipe may render in all (voices x notes x partials x length).
+constexpr double kMaxRenderSeconds = 600;
 
 bool Finite(float v) {
     return std::isfinite(v);
 }
 
-// Problems of one voice; in a score the voice's own start, notes and step are not used.
-std::string CheckVoice(const SoundVoice& v, const std::string& where, bool inScore) {
-    auto positive = [&](const char* key, float x) {
-        return Finite(x) && x > 0 ? std::string() : Bad(where, key, x, "greater than 0");
-    };
-    auto atLeastZero = [&](const char* key, float x) {
-        return Finite(x) && x >= 0 ? std::string() : Bad(where, key, x, "0 or more");
-    };
-    std::string p;
-    if (v.wave != Wave::Noise && v.note.empty() &&
-        !(p = positive("frequency", v.frequency)).empty())
-        return p;
-    if (!v.note.empty() && !NoteFrequency(v.note))
-        return fmt::format("{}\"note\" must be a note name such as \"C#5\", got \"{}\"", where,
-                           v.note);
-    if (!inScore) {
-        for (const std::string& n : v.notes) {
-            if (!NoteFrequency(n))
-                return fmt::format("{}\"notes\" must hold note names such as \"C#5\", got \"{}\"",
-                                   where, n);
-        }
-        if (!(p = atLeastZero("step", v.step)).empty()) return p;
-        if (!(p = atLeastZero("start", v.start)).empty()) return p;
+// The checks of one record: where it is (a JSON pointer) and how messages about it start.
+class Checker {
+public:
+    Checker(std::string pointer, std::string label)
+        : pointer_(std::move(pointer)), label_(std::move(label)) {}
+    // A checker for the record under key, whose messages add label.
+    Checker In(std::string_view key, std::string_view label) const {
+        std::string p = pointer_;
+        AppendPointerToken(p, key);
+        return Checker(p, label_ + std::string(label));
     }
-    if (!(p = positive("length", v.length)).empty()) return p;
-    if (v.length > kMaxSoundLength)
-        return Bad(where, "length", v.length, fmt::format("at most {}", kMaxSoundLength));
-    if (!(p = atLeastZero("volume", v.volume)).empty()) return p;
-    for (size_t i = 0; i < v.partials.size(); ++i) {
-        const SoundPartial& s = v.partials[i];
-        const std::string at = fmt::format("{}partial {}: ", where, i);
-        if (!Finite(s.ratio) || s.ratio <= 0) return Bad(at, "ratio", s.ratio, "greater than 0");
-        if (!Finite(s.gain) || s.gain < 0) return Bad(at, "gain", s.gain, "0 or more");
-        if (!Finite(s.decay) || s.decay <= 0) return Bad(at, "decay", s.decay, "greater than 0");
+    Checker At(size_t index, std::string_view label) const {
+        return Checker(pointer_ + "/" + std::to_string(index), label_ + std::string(label));
     }
-    const SoundEnvelope& e = v.envelope;
-    for (auto [key, x] : {std::pair{"attack", e.attack},
-                          {"hold", e.hold},
-                          {"decay", e.decay},
-                          {"release", e.release}}) {
-        if (!Finite(x) || x < 0) return Bad(where + "envelope: ", key, x, "0 or more");
+    // key with value v, which must be want.
+    SoundProblem Bad(std::string_view key, float v, std::string_view want) const {
+        return Say(key, fmt::format("\"{}\" must be {}, got {}", key, want, v));
     }
-    if (!Finite(e.sustain) || e.sustain < 0 || e.sustain > 1)
-        return Bad(where + "envelope: ", "sustain", e.sustain, "between 0 and 1");
-    if (!Finite(v.sweep.to) || v.sweep.to < 0)
-        return Bad(where + "sweep: ", "to", v.sweep.to, "0 or more");
-    if (!Finite(v.sweep.semitones) || std::fabs(v.sweep.semitones) > 96)
-        return Bad(where + "sweep: ", "semitones", v.sweep.semitones, "between -96 and 96");
-    if (!Finite(v.sweep.time) || v.sweep.time < 0)
-        return Bad(where + "sweep: ", "time", v.sweep.time, "0 or more");
-    const SoundFilter& f = v.filter;
-    if (f.type != FilterType::None) {
-        if (!Finite(f.frequency) || f.frequency <= 0)
-            return Bad(where + "filter: ", "frequency", f.frequency, "greater than 0");
-        if (!Finite(f.to) || f.to < 0) return Bad(where + "filter: ", "to", f.to, "0 or more");
-        if (!Finite(f.time) || f.time < 0)
-            return Bad(where + "filter: ", "time", f.time, "0 or more");
-        if (!Finite(f.q) || f.q <= 0) return Bad(where + "filter: ", "q", f.q, "greater than 0");
+    SoundProblem Say(std::string_view key, const std::string& message) const {
+        std::string p = pointer_;
+        if (!key.empty()) AppendPointerToken(p, key);
+        return {p, label_ + message};
     }
+    SoundProblem Positive(std::string_view key, float v) const {
+        return Finite(v) && v > 0 ? SoundProblem{} : Bad(key, v, "greater than 0");
+    }
+    SoundProblem AtLeastZero(std::string_view key, float v) const {
+        return Finite(v) && v >= 0 ? SoundProblem{} : Bad(key, v, "0 or more");
+    }
+    SoundProblem Peak(float peak) const {
+        return Finite(peak) && peak <= 0 && peak >= -60 ? SoundProblem{}
+                                                        : Bad("peak", peak, "between -60 and 0");
+    }
+
+private:
+    std::string pointer_;
+    std::string label_;
+};
+
+// The first of the problems given that is one.
+SoundProblem First(std::initializer_list<SoundProblem> problems) {
+    for (const SoundProblem& p : problems)
+        if (p) return p;
     return {};
 }
 
-// Seconds of sound a recipe may render in all (voices x notes x partials x length).
-constexpr double kMaxRenderSeconds = 600;
-
-std::string CheckPeak(float peak) {
-    if (!Finite(peak) || peak > 0 || peak < -60) return Bad("", "peak", peak, "between -60 and 0");
+// Problems of one voice; in a score the voice's own start, notes and step are not used.
+SoundProblem CheckVoice(const SoundVoice& v, const Checker& at, bool inScore) {
+    if (v.wave != Wave::Noise && v.note.empty()) {
+        if (SoundProblem p = at.Positive("frequency", v.frequency)) return p;
+    }
+    if (!v.note.empty() && !NoteFrequency(v.note))
+        return at.Say(
+            "note",
+            fmt::format("\"note\" must be a note name such as \"C#5\", got \"{}\"", v.note));
+    if (!inScore) {
+        for (size_t i = 0; i < v.notes.size(); ++i) {
+            if (!NoteFrequency(v.notes[i])) {
+                return at.In("notes", "")
+                    .Say(std::to_string(i),
+                         fmt::format("\"notes\" must hold note names such as \"C#5\", got \"{}\"",
+                                     v.notes[i]));
+            }
+        }
+        if (SoundProblem p =
+                First({at.AtLeastZero("step", v.step), at.AtLeastZero("start", v.start)}))
+            return p;
+    }
+    if (SoundProblem p = at.Positive("length", v.length)) return p;
+    if (v.length > kMaxSoundLength)
+        return at.Bad("length", v.length, fmt::format("at most {}", kMaxSoundLength));
+    if (SoundProblem p = at.AtLeastZero("volume", v.volume)) return p;
+    for (size_t i = 0; i < v.partials.size(); ++i) {
+        const SoundPartial& s = v.partials[i];
+        const Checker partial = at.In("partials", "").At(i, fmt::format("partial {}: ", i));
+        if (SoundProblem p =
+                First({partial.Positive("ratio", s.ratio), partial.AtLeastZero("gain", s.gain),
+                       partial.Positive("decay", s.decay)}))
+            return p;
+    }
+    const SoundEnvelope& e = v.envelope;
+    const Checker envelope = at.In("envelope", "envelope: ");
+    if (SoundProblem p = First(
+            {envelope.AtLeastZero("attack", e.attack), envelope.AtLeastZero("hold", e.hold),
+             envelope.AtLeastZero("decay", e.decay), envelope.AtLeastZero("release", e.release)}))
+        return p;
+    if (!Finite(e.sustain) || e.sustain < 0 || e.sustain > 1)
+        return envelope.Bad("sustain", e.sustain, "between 0 and 1");
+    const Checker sweep = at.In("sweep", "sweep: ");
+    if (SoundProblem p = sweep.AtLeastZero("to", v.sweep.to)) return p;
+    if (!Finite(v.sweep.semitones) || std::fabs(v.sweep.semitones) > 96)
+        return sweep.Bad("semitones", v.sweep.semitones, "between -96 and 96");
+    if (SoundProblem p = sweep.AtLeastZero("time", v.sweep.time)) return p;
+    const SoundFilter& f = v.filter;
+    if (f.type != FilterType::None) {
+        const Checker filter = at.In("filter", "filter: ");
+        if (SoundProblem p =
+                First({filter.Positive("frequency", f.frequency), filter.AtLeastZero("to", f.to),
+                       filter.AtLeastZero("time", f.time), filter.Positive("q", f.q)}))
+            return p;
+    }
     return {};
 }
 
 }  // namespace
 
-std::string CheckSoundRecipe(const SoundRecipe& r) {
-    const std::string where = "sound recipe: ";
+SoundProblem FindSoundProblem(const SoundRecipe& r) {
+    const Checker at("", "sound recipe: ");
     if (r.voices.empty()) {
-        if (!Finite(r.length) || r.length <= 0)
-            return Bad(where, "length", r.length, "greater than 0");
+        if (SoundProblem p = at.Positive("length", r.length)) return p;
         if (r.length > kMaxSoundLength)
-            return Bad(where, "length", r.length, fmt::format("at most {}", kMaxSoundLength));
-        if (r.kind != SoundKind::Noise && (!Finite(r.frequency) || r.frequency <= 0))
-            return Bad(where, "frequency", r.frequency, "greater than 0");
-        if (r.kind == SoundKind::Chirp && (!Finite(r.endFrequency) || r.endFrequency <= 0))
-            return Bad(where, "endFrequency", r.endFrequency, "greater than 0");
+            return at.Bad("length", r.length, fmt::format("at most {}", kMaxSoundLength));
+        if (r.kind != SoundKind::Noise) {
+            if (SoundProblem p = at.Positive("frequency", r.frequency)) return p;
+        }
+        if (r.kind == SoundKind::Chirp) {
+            if (SoundProblem p = at.Positive("endFrequency", r.endFrequency)) return p;
+        }
         if (!Finite(r.volume) || r.volume < 0 || r.volume > 1)
-            return Bad(where, "volume", r.volume, "between 0 and 1");
+            return at.Bad("volume", r.volume, "between 0 and 1");
         return {};
     }
-    if (std::string p = CheckPeak(r.peak); !p.empty()) return where + p;
-    if (!Finite(r.length) || r.length < 0) return Bad(where, "length", r.length, "0 or more");
+    if (SoundProblem p = First({at.Peak(r.peak), at.AtLeastZero("length", r.length)})) return p;
+    const Checker voices = at.In("voices", "");
     for (size_t i = 0; i < r.voices.size(); ++i) {
-        std::string p = CheckVoice(r.voices[i], fmt::format("{}voice {}: ", where, i), false);
-        if (!p.empty()) return p;
+        if (SoundProblem p =
+                CheckVoice(r.voices[i], voices.At(i, fmt::format("voice {}: ", i)), false))
+            return p;
     }
     const auto length = static_cast<float>(RecipeLength(r));
     if (length > kMaxSoundLength)
-        return Bad(where, "length", length, fmt::format("at most {}", kMaxSoundLength));
+        return at.Bad("length", length, fmt::format("at most {}", kMaxSoundLength));
     // Rendering costs a sample per partial per note: bounded, so no file can stall a load.
     double work = 0;
     for (const SoundVoice& v : r.voices) {
@@ -332,47 +368,50 @@ std::string CheckSoundRecipe(const SoundRecipe& r) {
                 double(std::max<size_t>(1, v.partials.size())) * v.length;
     }
     if (work > kMaxRenderSeconds)
-        return fmt::format("{}too much to render: {:.0f} s of partials, at most {:.0f}", where,
-                           work, kMaxRenderSeconds);
+        return at.Say("voices",
+                      fmt::format("too much to render: {:.0f} s of partials, at most {:.0f}", work,
+                                  kMaxRenderSeconds));
     return {};
 }
 
-std::string CheckMusicScore(const MusicScore& s) {
-    const std::string where = "music score: ";
-    if (!Finite(s.tempo) || s.tempo <= 0) return Bad(where, "tempo", s.tempo, "greater than 0");
-    if (s.beatsPerBar < 1) return Bad(where, "beatsPerBar", s.beatsPerBar, "1 or more");
-    if (s.bars < 1) return Bad(where, "bars", s.bars, "1 or more");
-    if (std::string p = CheckPeak(s.peak); !p.empty()) return where + p;
+SoundProblem FindMusicProblem(const MusicScore& s) {
+    const Checker at("", "music score: ");
+    if (SoundProblem p = at.Positive("tempo", s.tempo)) return p;
+    if (s.beatsPerBar < 1) return at.Bad("beatsPerBar", float(s.beatsPerBar), "1 or more");
+    if (s.bars < 1) return at.Bad("bars", float(s.bars), "1 or more");
+    if (SoundProblem p = at.Peak(s.peak)) return p;
     if (ScoreLength(s) > kMaxMusicLength)
-        return fmt::format("{}the loop lasts {:.1f} s, longer than {} s", where, ScoreLength(s),
-                           kMaxMusicLength);
+        return at.Say("tempo", fmt::format("the loop lasts {:.1f} s, longer than {} s",
+                                           ScoreLength(s), kMaxMusicLength));
+    const Checker instruments = at.In("instruments", "");
     for (const auto& [name, voice] : s.instruments) {
-        std::string p = CheckVoice(voice, fmt::format("{}instrument \"{}\": ", where, name), true);
-        if (!p.empty()) return p;
+        if (SoundProblem p = CheckVoice(
+                voice, instruments.In(name, fmt::format("instrument \"{}\": ", name)), true))
+            return p;
     }
     const double beats = double(s.bars) * s.beatsPerBar;
+    const Checker tracks = at.In("tracks", "");
     for (size_t t = 0; t < s.tracks.size(); ++t) {
         const MusicTrack& track = s.tracks[t];
-        const std::string at = fmt::format("{}track {}: ", where, t);
+        const Checker tr = tracks.At(t, fmt::format("track {}: ", t));
         if (!s.instruments.count(track.instrument))
-            return fmt::format("{}no instrument \"{}\"", at, track.instrument);
-        if (!Finite(track.volume) || track.volume < 0)
-            return Bad(at, "volume", track.volume, "0 or more");
-        if (!Finite(track.repeatEvery) || track.repeatEvery < 0)
-            return Bad(at, "repeatEvery", track.repeatEvery, "0 or more");
+            return tr.Say("instrument", fmt::format("no instrument \"{}\"", track.instrument));
+        if (SoundProblem p = First({tr.AtLeastZero("volume", track.volume),
+                                    tr.AtLeastZero("repeatEvery", track.repeatEvery)}))
+            return p;
+        const Checker notes = tr.In("notes", "");
         for (size_t n = 0; n < track.notes.size(); ++n) {
             const MusicNote& note = track.notes[n];
-            const std::string atNote = fmt::format("{}note {}: ", at, n);
+            const Checker nt = notes.At(n, fmt::format("note {}: ", n));
             if (!Finite(note.beat) || note.beat < 0 || note.beat >= beats)
-                return fmt::format("{}beat {} is outside the loop's {} beats", atNote, note.beat,
-                                   beats);
+                return nt.Say(
+                    "0", fmt::format("beat {} is outside the loop's {} beats", note.beat, beats));
             if (!note.note.empty() && !NoteFrequency(note.note))
-                return fmt::format("{}\"{}\" is not a note name such as \"C#5\"", atNote,
-                                   note.note);
-            if (!Finite(note.beats) || note.beats < 0)
-                return Bad(atNote, "beats", note.beats, "0 or more");
-            if (!Finite(note.velocity) || note.velocity < 0)
-                return Bad(atNote, "velocity", note.velocity, "0 or more");
+                return nt.Say("1",
+                              fmt::format("\"{}\" is not a note name such as \"C#5\"", note.note));
+            if (SoundProblem p = First({nt.AtLeastZero("beats", note.beats),
+                                        nt.AtLeastZero("velocity", note.velocity)}))
+                return p;
         }
     }
     // Every note is mixed in for its whole length, each time it repeats: bounded, so no file can
@@ -386,9 +425,17 @@ std::string CheckMusicScore(const MusicScore& s) {
         work += seconds * (track.repeatEvery > 0 ? std::ceil(beats / track.repeatEvery) : 1.0);
     }
     if (work > kMaxRenderSeconds * 4)
-        return fmt::format("{}too much to render: {:.0f} s of notes, at most {:.0f}", where, work,
-                           kMaxRenderSeconds * 4);
+        return at.Say("tracks", fmt::format("too much to render: {:.0f} s of notes, at most {:.0f}",
+                                            work, kMaxRenderSeconds * 4));
     return {};
+}
+
+std::string CheckSoundRecipe(const SoundRecipe& r) {
+    return FindSoundProblem(r).message;
+}
+
+std::string CheckMusicScore(const MusicScore& s) {
+    return FindMusicProblem(s).message;
 }
 
 }  // namespace engine

@@ -201,7 +201,16 @@ double RecipeLength(const SoundRecipe& r);
 double ScoreLength(const MusicScore& s);
 double SecondsPerBeat(const MusicScore& s);
 
-// Empty when the recipe can be rendered, else what is wrong with it.
+// What is wrong with a recipe or score: where (a JSON pointer into it) and what; none when it can
+// be rendered.
+struct SoundProblem {
+    std::string pointer;
+    std::string message;
+    explicit operator bool() const { return !message.empty(); }
+};
+SoundProblem FindSoundProblem(const SoundRecipe& r);
+SoundProblem FindMusicProblem(const MusicScore& s);
+// The message alone: empty when the recipe or score can be rendered.
 std::string CheckSoundRecipe(const SoundRecipe& r);
 std::string CheckMusicScore(const MusicScore& s);
 

@@ -432,6 +432,27 @@ TEST(SynthTest, BadVoicesAndScoresAreNamedWithWhatIsWrong) {
     }
 }
 
+TEST(SynthTest, AProblemPointsAtTheValueAtFault) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"voices": [{}, {"envelope": {"sustain": 2}}]})", "/voices/1/envelope/sustain"},
+        {R"({"voices": [{"notes": ["C4", "C"]}]})", "/voices/0/notes/1"},
+        {R"({"voices": [{"partials": [{}, {"decay": 0}]}]})", "/voices/0/partials/1/decay"},
+        {R"({"instruments": {"a/b": {"length": 0}}, "tracks": []})", "/instruments/a~1b/length"},
+        {R"({"instruments": {"a": {}}, "tracks": [{"instrument": "a", "notes": [[1, "X9"]]}]})",
+         "/tracks/0/notes/0/1"},
+    };
+    for (auto [json, pointer] : cases) {
+        std::vector<DataError> errors;
+        AudioClip::Check(Json::parse(json), "sounds/x.json", errors);
+        ASSERT_EQ(errors.size(), 1u) << json;
+        EXPECT_EQ(errors[0].file, "sounds/x.json");
+        EXPECT_EQ(errors[0].pointer, pointer) << json;
+    }
+    std::vector<DataError> none;
+    AudioClip::Check(Json::parse(R"({"voices": [{}]})"), "sounds/x.json", none);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(SynthTest, ClipsRenderAsTheyLoadOnlyWhenTheOutputPlaysSound) {
     Engine e(EngineOptions{.consoleLog = false});
     auto& db = e.GetService<AssetDatabase>();
