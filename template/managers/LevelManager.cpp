@@ -38,8 +38,7 @@ engine::SceneObject* LevelManager::SpawnedLevelObject() const {
 }
 
 void LevelManager::OnCreate() {
-    Singleton::OnCreate();
-    if (!IsAlive() || Mode != ManagerOptions::MultiScene) return;
+    if (Mode != ManagerOptions::MultiScene) return;
     if (auto game = GameController::Instance()) engine::KeepAcrossLoads(game->sceneObject());
 }
 
