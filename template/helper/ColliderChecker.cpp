@@ -12,7 +12,10 @@ void ColliderChecker::Start() {
 void ColliderChecker::Update() {
     const engine::Vec3 centre =
         colliderTrigger ? colliderTrigger->transform().position() : transform().position();
-    isThereCollider = !engine::Physics::OverlapSphere(centre, checkRadius, colliderLayer).empty();
+    // One hit answers the question; the buffer keeps the frame free of allocations.
+    engine::Collider* hit[1] = {nullptr};
+    isThereCollider =
+        engine::Physics::OverlapSphereNonAlloc(centre, checkRadius, hit, colliderLayer) > 0;
 }
 
 void ColliderChecker::OnDrawGizmos() {
