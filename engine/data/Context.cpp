@@ -88,10 +88,24 @@ bool ReadContext::ReadRef(const Json& v, SceneObject*& out) {
         Error("reference '" + id + "' names no live object");
         return false;
     }
-    if (resolve) out = resolve(id);
+    // "id/child/path" names a descendant of the object with that id: an object inside a nested
+    // template, whose own ids are private to its file.
+    const size_t slash = id.find('/');
+    const std::string_view head = std::string_view(id).substr(0, slash);
+    if (resolve) out = resolve(head);
     if (out == nullptr) {
-        Error("dangling reference: no object with id '" + id + "'");
+        Error("dangling reference: no object with id '" + std::string(head) + "'");
         return false;
+    }
+    if (slash != std::string::npos) {
+        Transform* found = out->transform().Find(std::string_view(id).substr(slash + 1));
+        if (found == nullptr) {
+            Error("dangling reference: object '" + std::string(head) + "' has no descendant '" +
+                  id.substr(slash + 1) + "'");
+            out = nullptr;
+            return false;
+        }
+        out = &found->sceneObject();
     }
     return true;
 }

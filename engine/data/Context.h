@@ -92,7 +92,8 @@ public:
     // Pointer prefix of the values read (the location of the component or record in the file).
     std::string base;
 
-    // Finds the object named by a reference value ({"ref": id} or null); false after an error.
+    // Finds the object named by a reference value ({"ref": id}, {"ref": "id/child/path"} for a
+    // descendant, or null); false after an error.
     bool ReadRef(const Json& v, SceneObject*& out);
 
 private:

@@ -64,6 +64,27 @@ TEST_F(InstantiateTest, NestedTemplatesTakeOverridesByChildPathAndType) {
     EXPECT_EQ(engine::Template::Load("templates/door.json").asset()->objectCount, 5u);
 }
 
+// A nested template's ids are its own; a path after an id reaches inside it.
+TEST_F(InstantiateTest, ReferencesReachIntoNestedTemplatesByChildPath) {
+    File("templates/gate.json", R"({"name": "Gate", "components": [
+        {"type": "Probe", "other": {"ref": "left/Label"}}],
+      "children": [{"id": "left", "template": "templates/table.json"}]})");
+    engine::SceneObject* gate = engine::Instantiate(engine::Template::Load("templates/gate.json"));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->GetComponent<Probe>()->other.Get(),
+              &gate->transform().Find("Table/Label")->sceneObject());
+
+    File("templates/bad_gate.json", R"({"name": "Gate", "components": [
+        {"type": "Probe", "other": {"ref": "left/Lable"}}],
+      "children": [{"id": "left", "template": "templates/table.json"}]})");
+    std::vector<engine::DataError> errors;
+    EXPECT_EQ(
+        engine::TryInstantiate(engine::Template::Load("templates/bad_gate.json"), nullptr, errors),
+        nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "dangling reference: object 'left' has no descendant 'Lable'");
+}
+
 TEST_F(InstantiateTest, PlacesCopiesUnderAParentOrAtAPose) {
     engine::Template table = engine::Template::Load("templates/table.json");
     auto& parent = e.CreateObject("parent");
