@@ -1,12 +1,16 @@
 #include "game/player/PlayerController.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
+#include "game/player/Coin.h"
+#include "game/player/FanusController.h"
+#include "game/player/MoneyUpgrade.h"
 #include "game/track/DoorScript.h"
 #include "game/track/FrontStackController.h"
 #include "game/track/WorkTableObject.h"
@@ -30,7 +34,10 @@ void PlayerController::Start() {
     audioSource = GetComponent<engine::AudioSource>();
     _simpleRunnerController = GetComponent<SimpleRunnerController>();
     _frontStackController = GetComponent<FrontStackController>();
+    fanusController = GetComponent<FanusController>();
     _gameManager = GameManager::Request();
+    if (_gameManager)
+        _gameManager->levelMoneyChanged.Subscribe(this, &PlayerController::LevelMoneyChanged);
     engine::TouchInput::OnFingerUpdate().Subscribe(this, &PlayerController::HandleInput);
     _gameController = GameController::Request();
     if (_gameController) {
@@ -51,14 +58,148 @@ void PlayerController::HandleInput(const engine::Finger& finger) {
 void PlayerController::ResetPlayer() {
     if (moneyFieldObject) engine::tween::LocalMoveY(moneyFieldObject->transform(), 0.0f, 0.2f);
     canFanusUpgrade = true;
+    replacing_ = false;
+    pendingValue_ = 0;
+    if (FanusController* fanus = fanusController.Get()) {
+        engine().Destroy(fanus->sceneObject());
+        fanusController.Reset();
+    }
     isInEndGame = false;
     transform().SetPosition({0, 0, 0});
     if (_frontStackController) _frontStackController->LevelChangeClear();
     StopParticleSystem();
+    for (MoneyUpgrade* coin : GetComponentsInChildren<MoneyUpgrade>()) {
+        engine().Destroy(coin->sceneObject());
+    }
     if (_simpleRunnerController) _simpleRunnerController->ResetMoveSpeed();
     if (moneyFieldObject) moneyFieldObject->SetActive(true);
     currentFanusLevel = 0;
+    LoadFanus(0);
     if (currentlyHeldObject) engine().Destroy(*currentlyHeldObject);
+}
+
+TamselTemplate::Controllers::LevelFanus* PlayerController::CarriedFanus() const {
+    return fanusController.Get();
+}
+
+void PlayerController::LoadFanus(int index) {
+    if (fanusController) {
+        engine::Log::Error("There is active fanus");
+        return;
+    }
+    if (!_gameManager || index < 0 || index >= static_cast<int>(_gameManager->FanusDatas.size())) {
+        engine::Log::Error("There is no fanus entry " + std::to_string(index) +
+                           " in the catalogue");
+        return;
+    }
+    const TamselTemplate::Data::FanusData& entry =
+        _gameManager->FanusDatas[static_cast<size_t>(index)];
+    engine::SceneObject* copy = engine::Instantiate(entry.Template, &transform());
+    FanusController* fanus = copy ? copy->GetComponent<FanusController>() : nullptr;
+    if (fanus == nullptr) {
+        engine::Log::Error("The fanus catalogue entry " + std::to_string(index) + " ('" +
+                           entry.Name + "') has no fanus template");
+        if (copy != nullptr) engine().Destroy(*copy);
+        return;
+    }
+    fanusController = fanus;
+    fanus->NumberOfMoneyCapacity = entry.NumberOfMoneyCapacity;
+    fanus->ValueCapacity = entry.ValueCapacity;
+    fanus->transform().SetLocalPosition({0, 0, 0});
+}
+
+void PlayerController::LevelMoneyChanged(int levelMoney) {
+    if (FanusController* fanus = fanusController.Get(); fanus && levelMoney >= fanus->ValueCapacity)
+        UpgradeFanus();
+}
+
+void PlayerController::UpgradeFanus() {
+    if (!canFanusUpgrade) return;
+    const int count = _gameManager ? static_cast<int>(_gameManager->FanusDatas.size()) : 0;
+    if (currentFanusLevel + 1 >= count) {
+        engine::Log::Warning("No more fanus left!");
+        return;
+    }
+    FanusController* old = fanusController.Get();
+    if (old == nullptr) return;
+    const int carriedValue = old->ValueCapacity;
+    std::vector<int> tiers = old->GetCoinUpgrades();
+    engine::tween::Kill(old->transform());
+    fanusController.Reset();
+    replacing_ = true;
+    pendingValue_ = 0;
+    std::vector<engine::Ref<Coin>> incoming = old->incomingCoins();
+    for (const auto& c : incoming)
+        if (c) c->transform().SetParent(nullptr, true);
+    old->Kill([this, carriedValue, tiers = std::move(tiers), incoming = std::move(incoming)] {
+        ++currentFanusLevel;
+        LoadFanus(currentFanusLevel);
+        replacing_ = false;
+        const int pending = pendingValue_;
+        pendingValue_ = 0;
+        FanusController* next = fanusController.Get();
+        if (next == nullptr) return;
+        next->Born(carriedValue + pending, tiers);
+        if (fanusLevelUpParticle) fanusLevelUpParticle->Play();
+        next->SetIncomingCoins(incoming);
+        std::vector<Coin*> gone;
+        for (const auto& ref : incoming) {
+            Coin* coin = ref.Get();
+            if (coin == nullptr) continue;
+            // A coin already back in the pool is dropped, not brought back to life.
+            if (!coin->isSpawned) {
+                gone.push_back(coin);
+                continue;
+            }
+            coin->transform().SetParent(next->jumpPosition.Get(), true);
+            coin->ownerFanus = next;
+            if (!coin->sceneObject().activeSelf()) {
+                coin->sceneObject().SetActive(true);
+                coin->Destroy();
+                gone.push_back(coin);
+            }
+        }
+        for (Coin* coin : gone) next->RemoveCoinFromIncomingStack(*coin);
+        if (pending > 0 && next->levelFanus && _gameManager)
+            _gameManager->SetLevelMoney(next->currentValue);
+    });
+}
+
+void PlayerController::EarnMoney(Coin& coin) {
+    if (!isMoneyCounterPunching && moneyFieldObject) {
+        isMoneyCounterPunching = true;
+        engine::tween::PunchScale(moneyFieldObject->transform(), engine::Vec3(punchAmount),
+                                  punchDuration, 10, 1.0f)
+            .OnComplete([this] { isMoneyCounterPunching = false; });
+    }
+    if (moneyEarnParticle) moneyEarnParticle->Play();
+    if (!_audioClips.empty()) {
+        MoneyUpgrade* tier = coin.moneyUpgrade();
+        if ((tier ? tier->CalculateValue() : 0) < 50) {
+            PlayCoinSounds();
+        } else {
+            PlayPaperSound();
+        }
+    }
+    if (FanusController* fanus = fanusController.Get()) {
+        fanus->CoinDropped(coin);
+        coin.counted = true;
+    } else if (replacing_ && !coin.counted) {
+        // Landed between the full fanus and its replacement: the next one counts it.
+        pendingValue_ += coin.Amount();
+        coin.counted = true;
+    }
+}
+
+void PlayerController::PlayCoinSounds() {
+    if (!audioSource || _audioClips.size() < 2) return;
+    const int i = engine().random.Range(1, static_cast<int>(_audioClips.size()));
+    audioSource->PlayOneShot(_audioClips[static_cast<size_t>(i)], 1.0f);
+}
+
+void PlayerController::PlayPaperSound() {
+    if (!audioSource || _audioClips.empty()) return;
+    audioSource->PlayOneShot(_audioClips[0], 0.5f);
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
@@ -117,7 +258,7 @@ void PlayerController::MidRoadSeperatorCollision(bool isRight, float movementCon
 void PlayerController::Reflect(engine::Reflector<PlayerController>& r) {
     using C = PlayerController;
     r.Field("moneyEarnParticle", &C::moneyEarnParticle);
-    r.Field("punchDuration", &C::punchDuration);
+    r.Field("punchDuration", &C::punchDuration, engine::NonNegative);
     r.Field("punchAmount", &C::punchAmount);
     r.Field("_audioClips", &C::_audioClips);
     r.Field("moneyFieldObject", &C::moneyFieldObject);

@@ -25,6 +25,8 @@ namespace TamselTemplate::Managers {
 class GameManager;
 }
 
+class Coin;
+class FanusController;
 class FrontStackController;
 
 class PlayerController : public TamselTemplate::Helper::Singleton<PlayerController>,
@@ -32,6 +34,8 @@ class PlayerController : public TamselTemplate::Helper::Singleton<PlayerControll
 public:
     static void Reflect(engine::Reflector<PlayerController>& r);
 
+    // The fanus carried; none between a full one and its replacement.
+    engine::Ref<FanusController> fanusController;
     engine::Ref<engine::ParticleEffect> moneyEarnParticle;
     float punchDuration = 0.1f;
     float punchAmount = 0.1f;
@@ -53,6 +57,17 @@ public:
     FrontStackController* frontStack() const;
 
     bool IsInEndGame() const override { return isInEndGame; }
+    TamselTemplate::Controllers::LevelFanus* CarriedFanus() const override;
+    engine::SceneObject* MoneyField() const override { return moneyFieldObject.Get(); }
+
+    // Feedback for a coin that reached the fanus (or was purged), then the fanus counts it.
+    void EarnMoney(Coin& coin);
+    void PlayCoinSounds();
+    void PlayPaperSound();
+    // Replaces a full fanus by the next catalogue entry.
+    void UpgradeFanus();
+    void LoadFanus(int index);
+    void LevelMoneyChanged(int levelMoney);
 
     // Clamps the sideways range to one side of a road divider at movementCheck (world x).
     void StackEnteredRoadDivider(bool isRight, float movementCheck);
@@ -73,4 +88,8 @@ private:
     engine::Ref<FrontStackController> _frontStackController;
     engine::Ref<TamselTemplate::Managers::GameManager> _gameManager;
     engine::Ref<TamselTemplate::Controllers::GameController> _gameController;
+    // While a full fanus is being replaced: the value of the coins that landed meanwhile, which
+    // the next fanus is born with.
+    bool replacing_ = false;
+    int pendingValue_ = 0;
 };

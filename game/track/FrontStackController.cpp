@@ -132,15 +132,15 @@ void FrontStackController::PlayLevelUpParticle() {
 
 void FrontStackController::Reflect(engine::Reflector<FrontStackController>& r) {
     using C = FrontStackController;
-    r.Field("followDistance", &C::followDistance);
+    r.Field("followDistance", &C::followDistance, engine::NonNegative);
     r.Field("lerpSpeed", &C::lerpSpeed);
     r.Field("stackIncreaseSound", &C::stackIncreaseSound);
     r.Field("playerConstantTable", &C::playerConstantTable);
-    r.Field("firstStackExtraDistance", &C::firstStackExtraDistance);
+    r.Field("firstStackExtraDistance", &C::firstStackExtraDistance, engine::NonNegative);
     r.Field("isFOV", &C::isFOV);
-    r.Field("minFov", &C::minFov);
-    r.Field("maxFov", &C::maxFov);
-    r.Field("changeBetweenStacks", &C::changeBetweenStacks);
+    r.Field("minFov", &C::minFov, engine::NonNegative);
+    r.Field("maxFov", &C::maxFov, engine::NonNegative);
+    r.Field("changeBetweenStacks", &C::changeBetweenStacks, engine::NonNegative);
     r.Method("LevelChangeClear", &C::LevelChangeClear);
     r.Method("PlayLevelUpParticle", &C::PlayLevelUpParticle);
 }

@@ -6,14 +6,28 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/text/Text3D.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
+#include "game/player/Coin.h"
+#include "game/player/CollectibleObjectScript.h"
 #include "game/player/PlayerController.h"
 #include "game/track/DoorScript.h"
 #include "game/track/FrontStackController.h"
+#include "template/controllers/HapticTimerController.h"
 #include "template/controllers/SimpleRunnerController.h"
+
+using TamselTemplate::Controllers::HapticTimerController;
+
+namespace {
+
+void Haptic(engine::HapticPreset preset) {
+    if (auto haptics = HapticTimerController::Request()) haptics->PlayPreset(preset);
+}
+
+}  // namespace
 
 void WorkTableObject::Start() {
     _playerController = PlayerController::Request();
@@ -131,6 +145,12 @@ void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
         Join(*joining);
         return;
     }
+    if (obj.CompareTag("Document")) {
+        Haptic(engine::HapticPreset::LightImpact);
+        if (auto* pile = obj.GetComponentInParent<CollectibleObjectScript>())
+            pile->GetPicked(workPlace.Get());
+        return;
+    }
     if (obj.CompareTag("Obstacle") && !isPLayerConstantTable) {
         if (FrontStackController* stack = Stack()) stack->ObstacleCollisionHappened(*this);
         if (deathPartcile) {
@@ -187,13 +207,69 @@ void WorkTableObject::ShrinkAndDestroy() {
     });
 }
 
+void WorkTableObject::ThrowCoinsOff() {
+    for (Coin* coin : GetComponentsInChildren<Coin>()) {
+        coin->ThrowCoinToAir({100.0f * engine().random.Range(-5.0f, 5.0f), 1000.0f,
+                              100.0f * engine().random.Range(0.0f, 5.0f)});
+    }
+}
+
 void WorkTableObject::GetDestroyed() {
+    ThrowCoinsOff();
     DisableColliders();
     followTransform.Reset();
     ShrinkAndDestroy();
 }
 
+void WorkTableObject::StartThrowTableRoutine(const engine::Vec3& tableForce, float coinForce,
+                                             float torqueForce) {
+    StartRoutine(ThrowTable(tableForce, coinForce, torqueForce));
+}
+
+engine::Routine WorkTableObject::ThrowTable(engine::Vec3 tableForce, float coinForce,
+                                            float torqueForce) {
+    Haptic(engine::HapticPreset::HeavyImpact);
+    isPicked = false;
+    if (FrontStackController* stack = Stack()) {
+        stack->RemoveFromStack(*this);
+        stack->RearrangeStack();
+    }
+    if (auto* body = GetComponent<engine::Rigidbody>()) {
+        body->isKinematic = false;
+        body->AddForce(tableForce, engine::ForceMode::Force);
+        body->AddTorque({0, 0, -torqueForce}, engine::ForceMode::VelocityChange);
+    }
+    co_await engine::NextFrame();
+    for (Coin* coin : GetComponentsInChildren<Coin>()) {
+        coin->ThrowCoinToAir({coinForce * engine().random.Range(-5.0f, 5.0f), 10.0f * coinForce,
+                              coinForce * engine().random.Range(0.0f, 5.0f)});
+    }
+    co_await engine::Seconds(3.0f);
+    engine().Destroy(sceneObject());
+}
+
+void WorkTableObject::GetGrabbed(engine::Transform& hand) {
+    isPicked = false;
+    if (FrontStackController* stack = Stack()) {
+        stack->RemoveFromStack(*this);
+        stack->RearrangeStack();
+    }
+    transform().SetParent(&hand, true);
+    ThrowCoinsOff();
+}
+
+void WorkTableObject::GetThrown(const engine::Vec3& throwForce) {
+    transform().SetParent(nullptr, true);
+    if (auto* body = GetComponent<engine::Rigidbody>()) {
+        body->isKinematic = false;
+        body->AddForce(throwForce, engine::ForceMode::Force);
+    }
+    engine::tween::DelayedCall(
+        *this, 0.5f, [this] { GetDestroyed(); }, true);
+}
+
 void WorkTableObject::ThrowMoniesToPlayerAndDestroyThisTable() {
+    for (Coin* coin : GetComponentsInChildren<Coin>()) coin->TriggerJumpToPlayer();
     if (FrontStackController* stack = Stack()) stack->RemoveFromStack(*this);
     DisableColliders();
     followTransform.Reset();
@@ -207,8 +283,8 @@ void WorkTableObject::LevelUpParticle() {
 void WorkTableObject::Reflect(engine::Reflector<WorkTableObject>& r) {
     using C = WorkTableObject;
     r.Field("jumpObject", &C::jumpObject);
-    r.Field("jumpDuration", &C::jumpDuration);
-    r.Field("yMoveAmount", &C::yMoveAmount);
+    r.Field("jumpDuration", &C::jumpDuration, engine::NonNegative);
+    r.Field("yMoveAmount", &C::yMoveAmount, engine::NonNegative);
     r.Field("isPickable", &C::isPickable);
     r.Field("deathPartcile", &C::deathPartcile);
     r.Field("workPlace", &C::workPlace);

@@ -73,6 +73,9 @@ public:
     void LockObjectMovementRange(bool isRight, float lockOffset, float moveDuration);
     void ClampMovement(bool isRight, float clampValue);
     void RemoveMovementRangeLock();
+    void StartThrowTableRoutine(const engine::Vec3& tableForce, float coinForce, float torqueForce);
+    void GetGrabbed(engine::Transform& hand);
+    void GetThrown(const engine::Vec3& throwForce);
     void GetDestroyed();
     void UpdateTexts();
     void ThrowMoniesToPlayerAndDestroyThisTable();
@@ -88,6 +91,8 @@ private:
     void Join(WorkTableObject& joining);
     void DisableColliders();
     void ShrinkAndDestroy();
+    void ThrowCoinsOff();
+    engine::Routine ThrowTable(engine::Vec3 tableForce, float coinForce, float torqueForce);
 
     engine::Ref<PlayerController> _playerController;
 };

@@ -24,7 +24,7 @@ void FovIncreaser::SetFOVAmount(float amount) {
 }
 
 void FovIncreaser::Reflect(engine::Reflector<FovIncreaser>& r) {
-    r.Field("changeDuration", &FovIncreaser::changeDuration);
+    r.Field("changeDuration", &FovIncreaser::changeDuration, engine::NonNegative);
     r.Method("SetFOVAmount", &FovIncreaser::SetFOVAmount);
 }
 

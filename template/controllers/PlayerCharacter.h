@@ -1,14 +1,25 @@
 #pragma once
 // The player character as the template's controllers see it; the game's player controller is one.
-// The runner beside it reads its end-game flag. Found with GetComponent<PlayerCharacter>() on the
-// character's object, since the template cannot name the game's class.
+// The runner beside it reads its end-game flag, the level's completion its jar and money field.
+// Found by this type (GetComponent, FindObjectOfType), since the template cannot name the game's
+// class.
+namespace engine {
+class SceneObject;
+}
+
 namespace TamselTemplate::Controllers {
+
+class LevelFanus;
 
 class PlayerCharacter {
 public:
     virtual ~PlayerCharacter() = default;
     // True while the character walks its end-game run: the runner neither runs nor steers then.
     virtual bool IsInEndGame() const = 0;
+    // The jar the character carries; null between a full jar and its replacement.
+    virtual LevelFanus* CarriedFanus() const = 0;
+    // The money counter around the character; may be null.
+    virtual engine::SceneObject* MoneyField() const = 0;
 };
 
 }  // namespace TamselTemplate::Controllers

@@ -157,16 +157,16 @@ void SimpleRunnerController::ResetMoveSpeed() {
 
 void SimpleRunnerController::Reflect(engine::Reflector<SimpleRunnerController>& r) {
     using C = SimpleRunnerController;
-    r.Field("movementRange", &C::movementRange);
+    r.Field("movementRange", &C::movementRange, engine::NonNegative);
     r.Field("movementSpace", &C::movementSpace);
     r.Field("updateMethod", &C::updateMethod);
     r.Field("rotationMethod", &C::rotationMethod);
     r.Field("clampMaxInput", &C::clampMaxInput);
-    r.Field("maxInputDistance", &C::maxInputDistance);
-    r.Field("maxRotationAngle", &C::maxRotationAngle);
+    r.Field("maxInputDistance", &C::maxInputDistance, engine::NonNegative);
+    r.Field("maxRotationAngle", &C::maxRotationAngle, engine::NonNegative);
     r.Field("rotationSensitivity", &C::rotationSensitivity);
-    r.Field("rotationDeceleration", &C::rotationDeceleration);
-    r.Field("minMoveSpeed", &C::minMoveSpeed);
+    r.Field("rotationDeceleration", &C::rotationDeceleration, engine::NonNegative);
+    r.Field("minMoveSpeed", &C::minMoveSpeed, engine::NonNegative);
     r.Method("FingerUpdate", &C::FingerUpdate);
     r.Method("MoveToPosition", &C::MoveToPosition);
     r.Method("ResetMovementConstraints", &C::ResetMovementConstraints);

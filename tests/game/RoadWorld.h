@@ -69,6 +69,14 @@ struct RoadWorld {
         game->autoStart = false;
         Object("Haptics").AddComponent<TamselTemplate::Controllers::HapticTimerController>();
         gameManager = &Object("GameManager").AddComponent<GameManager>();
+        for (int cap : {20, 60, 200}) {
+            TamselTemplate::Data::FanusData entry;
+            entry.Name = "Jar " + std::to_string(cap);
+            entry.Template = Load("templates/fanus.json");
+            entry.ValueCapacity = cap;
+            entry.NumberOfMoneyCapacity = 50;
+            gameManager->FanusDatas.push_back(entry);
+        }
         levels = &Object("LevelManager").AddComponent<LevelManager>();
         levels->AutoLoad = false;
         levels->Levels.push_back({});
@@ -131,6 +139,17 @@ struct RoadWorld {
         game->StartGame();
     }
 
+    // Warnings other than those of the managers this small world leaves out.
+    std::vector<std::string> Warnings() const {
+        std::vector<std::string> out;
+        for (const auto& l : Lines(engine::LogLevel::Warning)) {
+            if (l.rfind("There is no instance of", 0) == 0 ||
+                l.rfind("There is no FovIncreaser", 0) == 0 || l == "No remote funnel!")
+                continue;
+            out.push_back(l);
+        }
+        return out;
+    }
     std::vector<std::string> Lines(engine::LogLevel level) const {
         std::vector<std::string> out;
         for (const auto& e : log.entries())

@@ -18,6 +18,8 @@ class EndGameFlag : public engine::Component, public TamselTemplate::Controllers
 public:
     bool inEndGame = false;
     bool IsInEndGame() const override { return inEndGame; }
+    TamselTemplate::Controllers::LevelFanus* CarriedFanus() const override { return nullptr; }
+    engine::SceneObject* MoneyField() const override { return nullptr; }
 };
 
 constexpr double kDt = 1.0 / 60.0;

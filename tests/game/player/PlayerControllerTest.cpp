@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/TouchInputSystem.h"
+#include "engine/pool/Pool.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/tween/Tween.h"
+#include "game/player/Coin.h"
+#include "game/player/FanusController.h"
+#include "game/player/MoneyUpgrade.h"
+#include "tests/game/RoadWorld.h"
+
+namespace {
+
+using roadtest::RoadWorld;
+
+struct PlayerTest : ::testing::Test {
+    RoadWorld w;
+    engine::Template coinTemplate = w.Load("templates/coin.json");
+    engine::SceneObject& field = w.Object("MoneyField", w.playerObject);
+
+    PlayerTest() {
+        w.player->moneyFieldObject = &field;
+        w.player->_audioClips = {RoadWorld::Clip("paper"), RoadWorld::Clip("coin1"),
+                                 RoadWorld::Clip("coin2")};
+        w.StartLevel();
+    }
+    FanusController& Fanus() const { return *w.player->fanusController; }
+    Coin& CoinOf(int multiplier, int tier = 0) {
+        Coin* c = engine::Pool::Spawn<Coin>(coinTemplate);
+        c->moneyUpgrade()->StartUpgrade(tier);
+        c->coinValueMultiplier = multiplier;
+        return *c;
+    }
+};
+
+TEST_F(PlayerTest, EveryLevelStartsWithTheFirstFanusOfTheCatalogue) {
+    ASSERT_TRUE(w.player->fanusController);
+    EXPECT_EQ(Fanus().ValueCapacity, 20) << "the entry's capacities win over the template's";
+    EXPECT_EQ(Fanus().NumberOfMoneyCapacity, 50);
+    EXPECT_EQ(Fanus().transform().parent(), &w.playerObject->transform());
+    EXPECT_TRUE(engine::math::VecEqual(Fanus().transform().localPosition(), {}));
+    EXPECT_EQ(w.player->currentFanusLevel, 0);
+    w.player->LoadFanus(1);
+    EXPECT_EQ(w.Lines(engine::LogLevel::Error), std::vector<std::string>{"There is active fanus"});
+    EXPECT_EQ(Fanus().ValueCapacity, 20);
+}
+
+TEST_F(PlayerTest, ResetPlayerPutsEverythingBack) {
+    engine::Ref<FanusController> first = w.player->fanusController;
+    w.playerObject->transform().SetPosition({1, 2, 30});
+    w.player->isInEndGame = true;
+    w.player->canFanusUpgrade = false;
+    field.transform().SetLocalPosition({0, 3, 0});
+    field.SetActive(false);
+    w.game->WinGame();
+    w.game->OnNewLevelLoaded.Invoke();
+    w.Seconds(0.3);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(w.player->fanusController);
+    EXPECT_TRUE(engine::math::VecEqual(w.playerObject->transform().position(), {}));
+    EXPECT_FALSE(w.player->isInEndGame);
+    EXPECT_TRUE(w.player->canFanusUpgrade);
+    EXPECT_TRUE(field.activeSelf());
+    EXPECT_FLOAT_EQ(field.transform().localPosition().y, 0.0f);
+}
+
+TEST_F(PlayerTest, TheFanusIsReplacedWhenTheLevelMoneyReachesItsCapacity) {
+    for (int i = 0; i < 3; ++i) Fanus().CoinDropped(CoinOf(1, i % 2));  // tiers 0, 1, 0
+    engine::Ref<FanusController> first = w.player->fanusController;
+    w.gameManager->SetLevelMoney(19);
+    EXPECT_EQ(w.player->fanusController, first) << "one less starts nothing";
+    w.gameManager->SetLevelMoney(20);
+    EXPECT_FALSE(w.player->fanusController) << "none until the old one has shrunk";
+    w.Seconds(0.25);
+    ASSERT_TRUE(w.player->fanusController);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(w.player->currentFanusLevel, 1);
+    FanusController& next = Fanus();
+    EXPECT_EQ(next.ValueCapacity, 60);
+    EXPECT_EQ(next.currentValue, 20);
+    w.Seconds(0.25);
+    EXPECT_EQ(next.NumberOfSpawnedCoins(), 40) << "born with the old value: the threshold";
+    for (const auto& c : next.Coins()) EXPECT_LE(c->moneyUpgrade()->currentUpgrade, 1);
+}
+
+TEST_F(PlayerTest, AfterTheLastEntryAFullFanusStays) {
+    w.player->currentFanusLevel = 2;
+    w.gameManager->SetLevelMoney(25);
+    EXPECT_EQ(w.Warnings(), std::vector<std::string>{"No more fanus left!"});
+    EXPECT_TRUE(w.player->fanusController);
+    w.player->canFanusUpgrade = false;
+    w.player->currentFanusLevel = 0;
+    w.gameManager->SetLevelMoney(30);
+    EXPECT_TRUE(w.player->fanusController) << "replacement switched off";
+}
+
+TEST_F(PlayerTest, LevelMoneyWithoutAFanusDoesNothing) {
+    w.gameManager->SetLevelMoney(20);
+    EXPECT_FALSE(w.player->fanusController);
+    w.gameManager->SetLevelMoney(100);  // while the first is shrinking
+    w.Seconds(0.5);
+    EXPECT_EQ(w.player->currentFanusLevel, 1);
+}
+
+TEST_F(PlayerTest, CoinsInFlightDuringAReplacementLandInTheNewFanus) {
+    Coin& flying = CoinOf(1);
+    Fanus().AddCoinToIncomingStack(flying);
+    flying.transform().SetParent(Fanus().jumpPosition.Get(), true);
+    Coin& pooled = CoinOf(1);
+    Fanus().AddCoinToIncomingStack(pooled);
+    pooled.Destroy();  // purged while the old fanus shrinks
+    w.gameManager->SetLevelMoney(20);
+    EXPECT_EQ(flying.transform().parent(), nullptr) << "left where it is meanwhile";
+    w.Seconds(0.25);
+    FanusController& next = Fanus();
+    ASSERT_EQ(next.incomingCoins().size(), 1u);
+    EXPECT_EQ(next.incomingCoins()[0].Get(), &flying);
+    EXPECT_EQ(flying.transform().parent(), next.jumpPosition.Get());
+    EXPECT_EQ(flying.ownerFanus.Get(), &next);
+    EXPECT_FALSE(pooled.sceneObject().activeSelf()) << "a pooled coin stays in the pool";
+}
+
+TEST_F(PlayerTest, EveryEarnedCoinGivesFeedbackAndIsCounted) {
+    auto& particle = w.Object("Sparkle").AddComponent<engine::ParticleEffect>();
+    particle.playOnAwake = false;
+    w.player->moneyEarnParticle = &particle;
+    w.Seconds(0.3);  // the reset's move of the field is over
+    w.player->EarnMoney(CoinOf(1));
+    EXPECT_TRUE(w.player->isMoneyCounterPunching);
+    EXPECT_TRUE(engine::tween::IsTweening(field.transform()));
+    w.player->EarnMoney(CoinOf(1));  // during the punch: no second punch
+    EXPECT_EQ(engine::tween::Kill(field.transform()), 1);
+    EXPECT_TRUE(particle.isPlaying());
+    EXPECT_EQ(Fanus().currentValue, 2);
+    EXPECT_EQ(w.Sounds("coin1") + w.Sounds("coin2"), 2);
+}
+
+TEST_F(PlayerTest, BigAmountsSoundAsPaper) {
+    auto& coin = CoinOf(1);
+    coin.moneyUpgrade()->moneyAmounts = {49, 50, 50};
+    w.player->EarnMoney(coin);
+    EXPECT_EQ(w.Sounds("coin1") + w.Sounds("coin2"), 1);
+    coin.moneyUpgrade()->StartUpgrade(1);
+    w.player->EarnMoney(coin);
+    EXPECT_EQ(w.Sounds("paper"), 1);
+}
+
+TEST_F(PlayerTest, WithoutAFanusFeedbackPlaysButNothingIsCounted) {
+    w.engine.DestroyImmediate(Fanus().sceneObject());
+    w.player->EarnMoney(CoinOf(5));
+    EXPECT_EQ(w.gameManager->LevelMoney(), 0);
+    EXPECT_EQ(w.Sounds("coin1") + w.Sounds("coin2"), 1);
+}
+
+TEST_F(PlayerTest, AFingerDragSteersTheRunner) {
+    auto* input = w.engine.GetService<engine::TouchInputSystem>().scripted();
+    ASSERT_NE(input, nullptr);
+    input->Down(0, {200, 300});
+    w.Frames(1);
+    input->Move(0, {260, 300});
+    w.Frames(1);
+    EXPECT_NEAR(w.playerObject->transform().position().x, 60.0f * 0.8f / 60.0f, 1e-4f);
+    input->Up(0, {260, 300});
+    w.Frames(1);
+}
+
+TEST_F(PlayerTest, RoadDividersClampTheSidewaysRange) {
+    w.playerObject->transform().SetPosition({-1, 0, 0});
+    w.player->StackEnteredRoadDivider(true, 0.25f);
+    w.Seconds(0.1);
+    EXPECT_FLOAT_EQ(w.runner->leftLimit(), -1.5f) << "set once the move is done";
+    w.Seconds(0.15);
+    EXPECT_FLOAT_EQ(w.playerObject->transform().position().x, 0.25f);
+    EXPECT_FLOAT_EQ(w.runner->leftLimit(), 0.25f);
+    EXPECT_FLOAT_EQ(w.runner->rightLimit(), 1.5f);
+    w.player->MidRoadSeperatorCollision(false, 0.5f, 0.4f);  // already on that side: at once
+    EXPECT_FLOAT_EQ(w.runner->leftLimit(), -1.5f);
+    EXPECT_FLOAT_EQ(w.runner->rightLimit(), 0.5f);
+}
+
+TEST_F(PlayerTest, AStaleTableContactChangesNothing) {
+    auto& table = w.Place<WorkTableObject>("templates/table.json", {0, 0, 9});
+    table.isPickable = false;
+    w.Frames(1);
+    w.player->OnTriggerEnter(*table.GetComponent<engine::Collider>());
+    EXPECT_EQ(w.stack->frontStack.size(), 1u);
+    table.isPickable = true;
+    w.player->OnTriggerEnter(*table.GetComponent<engine::Collider>());
+    EXPECT_EQ(w.stack->frontStack.size(), 2u);
+    EXPECT_FLOAT_EQ(table.transform().position().y, w.playerObject->transform().position().y);
+}
+
+}  // namespace
