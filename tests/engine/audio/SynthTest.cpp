@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -115,11 +117,19 @@ Samples ReadWav(const std::filesystem::path& p, int& rate) {
 struct GameSounds : ::testing::Test {
     Engine e{EngineOptions{.consoleLog = false}};
     RecordingSink& log = e.log.AddSink<RecordingSink>();
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "fanus-sounds";
+    // One folder per test: CTest runs the tests of this suite as parallel processes, which
+    // would otherwise write and read the same files at once.
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("fanus-sounds-" + std::to_string(::getpid()) + "-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     GameSounds() {
         e.GetService<AssetDatabase>().SetRoot(FANUS_SOURCE_DIR "/data");
         std::filesystem::create_directories(dir);
+    }
+    ~GameSounds() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     Samples Heard(const std::string& path) {
         AudioClipPtr clip = AudioClip::Load(path);
