@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/data/DataCheck.h"
 #include "engine/data/Reflect.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ SceneObject* Builder::Add(const ObjectPlan& plan, Transform* parent,
     if (fileScope_ == nullptr || fileScope_->doc != doc) {
         scopes_.push_back(std::make_unique<Scope>());
         scopes_.back()->doc = doc;
+        scopes_.back()->added = true;
         fileScope_ = scopes_.back().get();
     }
     SceneObject* obj = Build(plan, parent, *fileScope_);
@@ -50,6 +52,7 @@ SceneObject* Builder::Build(const ObjectPlan& plan, Transform* parent, Scope& sc
     if (plan.scale) t.SetLocalScale(*plan.scale);
     if (plan.kept) obj->SetKeptAcrossLoads(true);
     if (!plan.id.empty()) scope.ids[plan.id] = obj;
+    if (scope.added) places_[obj] = {&scope, &plan.pointer};
 
     AddComponents(plan, *obj, scope);
     for (const ObjectPlan& child : plan.children) Build(child, &t, scope);
@@ -82,6 +85,8 @@ void Builder::AddComponents(const ObjectPlan& plan, SceneObject& obj, Scope& sco
         std::unique_ptr<Component> c = cp.type->create();
         Component& added = obj.AddComponent(std::move(c));
         reads_.push_back({&added, cp.type, cp.values, &scope, &cp.pointer});
+        if (dynamic_cast<DataChecked*>(&added) != nullptr)
+            checked_.push_back({&added, &scope, &cp.pointer});
     }
 }
 
@@ -143,11 +148,42 @@ bool Builder::Finish(std::vector<DataError>& errors) {
     return false;
 }
 
+void Builder::Check(std::vector<DataError>& errors) const {
+    std::vector<DataError> found;
+    for (const Checked& c : checked_) {
+        std::vector<std::string> problems;
+        try {
+            dynamic_cast<const DataChecked*>(c.component)->CheckData(problems);
+        } catch (const std::exception& ex) {
+            problems.push_back(std::string("its check failed: ") + ex.what());
+        }
+        if (problems.empty()) continue;
+        const Scope* scope = c.scope;
+        const std::string* pointer = c.pointer;
+        if (!scope->added) {
+            for (const Transform* t = &c.component->transform(); t != nullptr; t = t->parent()) {
+                auto at = places_.find(&t->sceneObject());
+                if (at == places_.end()) continue;
+                scope = at->second.scope;
+                pointer = at->second.pointer;
+                break;
+            }
+        }
+        for (const std::string& p : problems)
+            found.push_back(
+                DataError{scope->doc->path, *pointer, 0, 0, DataProblemText(*c.component, p)});
+    }
+    db_.Locate(found);
+    errors.insert(errors.end(), found.begin(), found.end());
+}
+
 void Builder::Commit() {
     batch_.reset();
 }
 
 void Builder::Abort() {
+    checked_.clear();
+    places_.clear();
     if (batch_) batch_->Cancel();
     for (SceneObject* root : roots_) {
         if (root != nullptr && root->IsAlive()) e_.DestroyImmediate(*root);

@@ -31,12 +31,27 @@ public:
     void Commit();
     // Destroys what was built, with no creation call.
     void Abort();
+    // After a successful Finish and before the creation calls: the problems every DataChecked
+    // component finds, each placed at the component in the file that was added, or at the object
+    // of that file that instantiates it (a template's component is judged where it is used).
+    void Check(std::vector<DataError>& errors) const;
     const std::vector<SceneObject*>& roots() const { return roots_; }
 
 private:
     struct Scope {
         std::shared_ptr<const FileDoc> doc;
         std::map<std::string, SceneObject*, std::less<>> ids;
+        bool added = false;  // a file given to Add, not a template it names
+    };
+    struct Checked {
+        Component* component;
+        const Scope* scope;
+        const std::string* pointer;
+    };
+    // Where an object of an added file stands in it.
+    struct Place {
+        const Scope* scope;
+        const std::string* pointer;
     };
     struct Read {
         Component* component;
@@ -55,6 +70,8 @@ private:
     std::vector<std::unique_ptr<Scope>> scopes_;
     Scope* fileScope_ = nullptr;
     std::vector<Read> reads_;
+    std::vector<Checked> checked_;
+    std::map<const SceneObject*, Place> places_;
     std::vector<SceneObject*> roots_;
     std::vector<DataError> errors_;
 };

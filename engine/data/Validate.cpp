@@ -24,12 +24,14 @@ bool UnderTemplates(const std::string& rel) {
     return false;
 }
 
-// Builds plans aside and throws them away before any creation call; false after errors.
+// Builds plans aside, asks the components that check their data, and throws it all away before
+// any creation call; false after errors of the build itself.
 bool DryBuild(Engine& e, AssetDatabase& db, const std::vector<const ObjectPlan*>& roots,
               const std::shared_ptr<const FileDoc>& doc, std::vector<DataError>& errors) {
     Builder b(e, db);
     for (const ObjectPlan* p : roots) b.Add(*p, nullptr, doc);
     if (!b.Finish(errors)) return false;
+    b.Check(errors);
     b.Abort();
     return true;
 }

@@ -2,7 +2,8 @@
 // The check of a whole data folder: the build list, every scene it names, every file shaped as a
 // scene ({"objects": [...]}), every template under a "templates" or "catalogues" folder and every
 // template they name, built aside in a scratch engine (no creation call runs) so that every
-// reference is resolved; every other JSON file must parse, and passes the check given for it.
+// reference is resolved and every component that checks its own data (DataCheck.h) is asked;
+// every other JSON file must parse, and passes the check given for it.
 #include <functional>
 #include <span>
 #include <string>

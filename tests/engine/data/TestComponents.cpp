@@ -62,6 +62,24 @@ void Relay::Reflect(engine::Reflector<Relay>& r) {
 
 }  // namespace datatest
 
+namespace datatest {
+
+void Pair::CheckData(std::vector<std::string>& problems) const {
+    if (!left) problems.push_back("'left' is not set");
+    if (!right) problems.push_back("'right' is not set");
+    if (!anchorTag.empty() && engine().FindWithTag(anchorTag, true) == nullptr)
+        problems.push_back("no object is tagged '" + anchorTag + "'");
+}
+
+void Pair::Reflect(engine::Reflector<Pair>& r) {
+    r.Field("left", &Pair::left);
+    r.Field("right", &Pair::right);
+    r.Field("anchorTag", &Pair::anchorTag);
+}
+
+}  // namespace datatest
+
+ENGINE_REFLECT(datatest::Pair)
 ENGINE_REFLECT(datatest::Target)
 ENGINE_REFLECT(datatest::Everything)
 ENGINE_REFLECT(datatest::Probe)

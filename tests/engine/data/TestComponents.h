@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/AnimationCurve.h"
+#include "engine/data/DataCheck.h"
 #include "engine/data/DesignerEvent.h"
 #include "engine/data/Reflect.h"
 #include "engine/data/SoundRecipe.h"
@@ -105,6 +106,16 @@ public:
     engine::DesignerEvent<engine::Vec3> onVector;
     engine::DesignerEvent<engine::SceneObject*> onObject;
     static void Reflect(engine::Reflector<Relay>& r);
+};
+
+// Two ends that must both be set, and a tag some object of the scene must carry.
+class Pair : public engine::Component, public engine::DataChecked {
+public:
+    engine::Ref<engine::SceneObject> left;
+    engine::Ref<engine::SceneObject> right;
+    std::string anchorTag;
+    void CheckData(std::vector<std::string>& problems) const override;
+    static void Reflect(engine::Reflector<Pair>& r);
 };
 
 }  // namespace datatest

@@ -53,6 +53,20 @@ TEST(Validate, EveryProblemOfABrokenFolderGetsItsLine) {
     EXPECT_EQ(r.templates, 4);
 }
 
+// A component that checks its own data is asked once its file is built: a template's component is
+// judged where the template is used, and the template alone is judged by itself (clean here).
+TEST(Validate, ComponentsThatCheckTheirDataAreAskedWhereTheyAreUsed) {
+    engine::ValidationReport r =
+        engine::ValidateDataFolder(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/checked");
+    EXPECT_EQ(Lines(r), (std::vector<std::string>{
+                            "scenes/level.json:5:22: Pair on 'Bare': 'right' is not set",
+                            "scenes/level.json:5:22: Pair on 'Bare': no object is tagged 'Flag'",
+                            "scenes/level.json:8:5: Pair on 'Used': 'right' is not set",
+                        }));
+    EXPECT_EQ(r.scenes, 1);
+    EXPECT_EQ(r.templates, 1);
+}
+
 TEST(Validate, AMissingBuildListOrFolderIsReportedClearly) {
     engine::ValidationReport r =
         engine::ValidateDataFolder(FANUS_SOURCE_DIR "/tests/engine/data/fixtures/clean/templates");
