@@ -26,6 +26,10 @@ void GizmoWorld::Add(GizmoShape::Kind kind, const Vec3& center, float radius) {
     shapes_.push_back({kind, center, radius, color});
 }
 
+void GizmoWorld::AddLine(const Vec3& from, const Vec3& to) {
+    shapes_.push_back({GizmoShape::Kind::Line, from, 0.0f, color, to});
+}
+
 Color Gizmos::color() {
     return World().color;
 }
@@ -37,6 +41,13 @@ void Gizmos::DrawSphere(const Vec3& center, float radius) {
 }
 void Gizmos::DrawWireSphere(const Vec3& center, float radius) {
     World().Add(GizmoShape::Kind::WireSphere, center, radius);
+}
+
+void Gizmos::DrawLine(const Vec3& from, const Vec3& to) {
+    World().AddLine(from, to);
+}
+void Gizmos::DrawRay(const Vec3& from, const Vec3& direction) {
+    World().AddLine(from, from + direction);
 }
 
 }  // namespace engine

@@ -17,11 +17,14 @@ public:
 };
 
 struct GizmoShape {
-    enum class Kind { Sphere, WireSphere };
+    enum class Kind { Sphere, WireSphere, Line };
     Kind kind = Kind::WireSphere;
+    // A line's start.
     Vec3 center{0.0f};
     float radius = 0.0f;
     Color color = Color::White();
+    // A line's end.
+    Vec3 end{0.0f};
 };
 
 class GizmoWorld final : public Service {
@@ -35,6 +38,7 @@ public:
     void Collect();
     const std::vector<GizmoShape>& shapes() const { return shapes_; }
     void Add(GizmoShape::Kind kind, const Vec3& center, float radius);
+    void AddLine(const Vec3& from, const Vec3& to);
 
 private:
     std::vector<GizmoShape> shapes_;
@@ -47,6 +51,9 @@ public:
     static void SetColor(const Color& c);
     static void DrawSphere(const Vec3& center, float radius);
     static void DrawWireSphere(const Vec3& center, float radius);
+    static void DrawLine(const Vec3& from, const Vec3& to);
+    // A line from from to from + direction.
+    static void DrawRay(const Vec3& from, const Vec3& direction);
 };
 
 }  // namespace engine
