@@ -4,7 +4,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
@@ -12,9 +12,12 @@
 #include "game/player/FanusController.h"
 #include "game/player/MoneyUpgrade.h"
 #include "game/track/DoorScript.h"
+#include "game/track/DownPadScript.h"
 #include "game/track/FrontStackController.h"
+#include "game/track/JumpPadScript.h"
 #include "game/track/WorkTableObject.h"
 #include "template/controllers/GameController.h"
+#include "template/controllers/HapticTimerController.h"
 #include "template/controllers/SimpleRunnerController.h"
 #include "template/managers/GameManager.h"
 
@@ -221,7 +224,50 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
             engine::Log::Error("The door '" + obj.name + "' has no work table to hand over");
         }
         door->ScaleDownAndGetDestroyed();
+    } else if (obj.CompareTag("JumpPad")) {
+        JumpPadScript* pad = obj.GetComponentInParent<JumpPadScript>();
+        if (pad == nullptr) return;
+        if (pad->isFirst) {
+            pad->isFirst = false;
+            FrontStackController* stack = _frontStackController.Get();
+            WorkTableObject* first =
+                stack && !stack->frontStack.empty() ? stack->frontStack.front().Get() : nullptr;
+            if (stack != nullptr) stack->JumppadFirstCollisionHappened(first, *pad);
+            if (first != nullptr) first->JumppadJumpFunction(other, *pad);
+        }
+        if (auto haptics = TamselTemplate::Controllers::HapticTimerController::Request())
+            haptics->PlayPreset(engine::HapticPreset::RigidImpact);
+        LockUnlockInput(true, pad->box());
+        engine::tween::MoveY(transform(), transform().position().y + pad->jumpHeight,
+                             pad->jumpDuration)
+            .SetEase(engine::Ease::OutCubic);
+    } else if (obj.CompareTag("DownPad")) {
+        DownPadScript* pad = obj.GetComponentInParent<DownPadScript>();
+        if (pad == nullptr) return;
+        LockUnlockInput(false, pad->GetComponent<engine::BoxCollider>());
+        engine::tween::MoveY(transform(), transform().position().y - pad->jumpHeight,
+                             pad->jumpDuration)
+            .SetEase(engine::Ease::InCubic);
     }
+}
+
+void PlayerController::LockUnlockInput(bool isLock, engine::BoxCollider* collider) {
+    SimpleRunnerController* run = _simpleRunnerController.Get();
+    if (run == nullptr) return;
+    if (!isLock) {
+        run->ResetMovementConstraints();
+        return;
+    }
+    JumpPadScript* pad = collider ? collider->GetComponent<JumpPadScript>() : nullptr;
+    if (pad == nullptr) {
+        engine::Log::Warning(
+            "The player's range cannot be narrowed to a collider without a jump pad");
+        return;
+    }
+    if (pad->isFullArea) return;
+    const float x = collider->transform().position().x;
+    const float half = collider->size.x / 2;
+    run->SetMovementConstraints(x - half + pad->rightLeftOffset, x + half - pad->rightLeftOffset);
 }
 
 void PlayerController::StopParticleSystem() {

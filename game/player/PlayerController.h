@@ -13,6 +13,7 @@ namespace engine {
 template <class T>
 class Reflector;
 class AudioSource;
+class BoxCollider;
 class Collider;
 class ParticleEffect;
 struct Finger;
@@ -69,6 +70,9 @@ public:
     void LoadFanus(int index);
     void LevelMoneyChanged(int levelMoney);
 
+    // Locked: the sideways range narrows to the width of the pad whose box collider is given (left
+    // as it is for a pad that spans the road); unlocked: the full range again.
+    void LockUnlockInput(bool isLock, engine::BoxCollider* collider);
     // Clamps the sideways range to one side of a road divider at movementCheck (world x).
     void StackEnteredRoadDivider(bool isRight, float movementCheck);
     void MidRoadSeperatorCollision(bool isRight, float movementConstraint, float moveTime);

@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/track/JumpPadScript.h"
 #include "template/controllers/FovIncreaser.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/HapticTimerController.h"
@@ -128,6 +130,21 @@ void FrontStackController::ObstacleCollisionHappened(WorkTableObject& workTableT
 void FrontStackController::PlayLevelUpParticle() {
     if (!frontStack.empty() && frontStack[0]) frontStack[0]->LevelUpParticle();
     SetBeginningStackValue();
+}
+
+void FrontStackController::JumppadFirstCollisionHappened(WorkTableObject* collidedTable,
+                                                         JumpPadScript& jumppad) {
+    int k = -1;
+    for (size_t i = 0; i < frontStack.size(); ++i)
+        if (frontStack[i] == collidedTable) k = static_cast<int>(i);
+    if (k + 1 == static_cast<int>(frontStack.size())) return;
+    engine::BoxCollider* box = jumppad.box();
+    if (box == nullptr) return;
+    // Copied: a table's rise may change the stack.
+    const std::vector<engine::Ref<WorkTableObject>> ahead(frontStack.begin() + (k + 1),
+                                                          frontStack.end());
+    for (const auto& table : ahead)
+        if (table) table->JumppadJumpFunction(*box, jumppad);
 }
 
 void FrontStackController::Reflect(engine::Reflector<FrontStackController>& r) {

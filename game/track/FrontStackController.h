@@ -48,6 +48,9 @@ public:
     void CreateBeginningStack();
     void SetBeginningStackValue();
     void PlayLevelUpParticle();
+    // A jump pad's first contact with collidedTable (element 0 when the player touched it): every
+    // table ahead of it rises with it; none when it is the last.
+    void JumppadFirstCollisionHappened(WorkTableObject* collidedTable, JumpPadScript& jumppad);
 
     void Start() override;
 

@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/text/Text3D.h"
@@ -15,7 +15,10 @@
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/PlayerController.h"
 #include "game/track/DoorScript.h"
+#include "game/track/DownPadScript.h"
 #include "game/track/FrontStackController.h"
+#include "game/track/JumpPadScript.h"
+#include "game/track/Obstacle.h"
 #include "template/controllers/HapticTimerController.h"
 #include "template/controllers/SimpleRunnerController.h"
 
@@ -153,6 +156,7 @@ void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
     }
     if (obj.CompareTag("Obstacle") && !isPLayerConstantTable) {
         if (FrontStackController* stack = Stack()) stack->ObstacleCollisionHappened(*this);
+        if (auto* obstacle = obj.GetComponentInParent<Obstacle>()) obstacle->GetDestroyed();
         if (deathPartcile) {
             engine::SceneObject* effect = engine::Instantiate(
                 deathPartcile, transform().position(), engine::math::Identity(), ActiveLevelRoot());
@@ -163,6 +167,37 @@ void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
         }
         return;
     }
+    if (obj.CompareTag("JumpPad")) {
+        JumpPadScript* pad = obj.GetComponentInParent<JumpPadScript>();
+        if (pad == nullptr) return;
+        if (pad->isFirst) {
+            pad->isFirst = false;
+            if (FrontStackController* stack = Stack())
+                stack->JumppadFirstCollisionHappened(this, *pad);
+        }
+        Haptic(engine::HapticPreset::RigidImpact);
+        JumppadJumpFunction(other, *pad);
+        return;
+    }
+    if (obj.CompareTag("DownPad")) {
+        DownPadScript* pad = obj.GetComponentInParent<DownPadScript>();
+        if (pad == nullptr) return;
+        const float y0 = transform().position().y;
+        const float drop = pad->jumpHeight;
+        engine::tween::MoveY(transform(), y0 - drop, pad->jumpDuration)
+            .SetEase(engine::Ease::InCubic)
+            .OnComplete([this, y0, drop] { JumpPadPosFix(y0, drop, false); });
+    }
+}
+
+void WorkTableObject::JumppadJumpFunction(engine::Collider& padCollider, JumpPadScript& pad) {
+    const float y0 = transform().position().y;
+    const float rise = pad.jumpHeight;
+    if (PlayerController* player = _playerController.Get())
+        player->LockUnlockInput(true, dynamic_cast<engine::BoxCollider*>(&padCollider));
+    engine::tween::MoveY(transform(), y0 + rise, pad.jumpDuration)
+        .SetEase(engine::Ease::OutCubic)
+        .OnComplete([this, y0, rise] { JumpPadPosFix(y0, rise, true); });
 }
 
 void WorkTableObject::JumpPadPosFix(float startY, float change, bool isUP) {

@@ -20,6 +20,7 @@ class Transform;
 }  // namespace engine
 
 class FrontStackController;
+class JumpPadScript;
 class PlayerController;
 
 class WorkTableObject : public engine::Component {
@@ -69,6 +70,9 @@ public:
     // The table this one follows towards the player; null when it follows the player itself.
     WorkTableObject* ReturnNextTable() const;
     void TriggerJumpAnimation();
+    // Rises by the pad's height (narrowing the player's range to the pad, unless it spans the
+    // road).
+    void JumppadJumpFunction(engine::Collider& padCollider, JumpPadScript& pad);
     void JumpPadPosFix(float startY, float change, bool isUP);
     void LockObjectMovementRange(bool isRight, float lockOffset, float moveDuration);
     void ClampMovement(bool isRight, float clampValue);
