@@ -28,9 +28,7 @@
 #include "engine/render/gl/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
-#include "game/flow/DummyPlayerController.h"
 #include "game/tools/TransparentBackgroundShooter.h"
-#include "template/controllers/GameController.h"
 
 namespace fanus::app {
 namespace {
@@ -60,7 +58,7 @@ void PrintPlayHelp() {
         "                  [--capture DIR] [--data DIR] [--save PATH] [--seed S]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
         "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
-        "  F11 starts and stops a capture; while a level runs, W wins it and L loses it.\n"
+        "  F11 starts and stops a capture. Drag to steer the runner.\n"
         "  --size WxH         the window's size in pixels\n"
         "  --fullscreen       fill the screen\n"
         "  --frames N         run N frames of 1/60 s and quit\n"
@@ -252,12 +250,6 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         return 1;
     }
 
-    // Until the runner is built, W wins and L loses a running level, so the whole flow can be
-    // played through in the window.
-    engine::Ref<DummyPlayerController> stand =
-        e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
-    engine::Ref<TamselTemplate::Controllers::GameController> game =
-        e.FindObjectOfType<TamselTemplate::Controllers::GameController>();
     engine::Ref<TransparentBackgroundShooter> capture;
     if (!o.capture.empty()) {
         capture = StartCapture(e, o.capture, o.frames, o.frames > 0);
@@ -276,11 +268,6 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
             keys.Handle(ev);
             if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && ev.key.keysym.sym == SDLK_F11)
                 ToggleCapture(e, capture);
-            if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && !keys.paused() && stand && game &&
-                game->IsGameStarted) {
-                if (ev.key.keysym.sym == SDLK_w) stand->WinGame();
-                if (ev.key.keysym.sym == SDLK_l) stand->LostGame();
-            }
         }
         if (quit) break;
         // A pause or a lost focus may be the last the game sees: buffered analytics go out now.

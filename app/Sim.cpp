@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/Args.h"
+#include "app/AutoplayBot.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/DataFolder.h"
@@ -16,7 +17,9 @@
 #include "engine/storage/SqliteStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/DummyPlayerController.h"
+#include "game/player/PlayerController.h"
 #include "template/controllers/GameController.h"
+#include "template/managers/GameManager.h"
 #include "template/managers/LevelManager.h"
 
 namespace fanus::app {
@@ -28,12 +31,15 @@ using TamselTemplate::Managers::LevelManager;
 
 // Frames of waiting before the run gives up on a screen or an announcement.
 constexpr double kPatienceSeconds = 10.0;
+// Game time a level may take before the run gives up on it.
+constexpr double kLevelSeconds = 180.0;
 
 class Player {
 public:
     Player(engine::Engine& e, const SimOptions& o, SimResult& r) : e_(e), o_(o), r_(r) {}
 
     void Step() {
+        if (bot_ != nullptr) bot_->Step(static_cast<float>(o_.dt));
         e_.Step(o_.dt);
         ++r_.frames;
         r_.gameSeconds += o_.dt;
@@ -65,10 +71,13 @@ public:
         return true;
     }
 
+    void Drive(AutoplayBot* bot) { bot_ = bot; }
+
 private:
     engine::Engine& e_;
     const SimOptions& o_;
     SimResult& r_;
+    AutoplayBot* bot_ = nullptr;
 };
 
 }  // namespace
@@ -120,22 +129,64 @@ SimResult Simulate(const SimOptions& options) {
             result.error = fmt::format("a touch did not start level {}", level.index);
             return result;
         }
-        for (int f = 0; f < static_cast<int>(options.runSeconds / options.dt); ++f) p.Step();
-        if (!player || !game) {
-            result.error = "the dummy player or the game controller is gone";
-            return result;
-        }
-        if (options.lose) {
-            player->LostGame();
+        const double startedAt = result.gameSeconds;
+        if (options.driver == SimOptions::Driver::StandIn || options.lose) {
+            for (int f = 0; f < static_cast<int>(options.runSeconds / options.dt); ++f) p.Step();
+            if (!player || !game) {
+                result.error = "the dummy player or the game controller is gone";
+                return result;
+            }
+            if (options.lose) {
+                player->LostGame();
+            } else {
+                player->WinGame();
+            }
+            level.won = !options.lose;
+            p.Step();
         } else {
-            player->WinGame();
+            // The runner plays the level to its end, steered by the bot.
+            AutoplayBot bot(e, options.driver == SimOptions::Driver::Straight
+                                   ? AutoplayBot::Mode::Straight
+                                   : AutoplayBot::Mode::Smart);
+            bool won = false, lost = false;
+            const uint64_t winToken = game->OnGameWin.Subscribe([&won] { won = true; });
+            const uint64_t lostToken = game->OnGameLost.Subscribe([&lost] { lost = true; });
+            bot.BeginLevel();
+            p.Drive(&bot);
+            const int limit = static_cast<int>(kLevelSeconds / options.dt);
+            for (int f = 0; f < limit && !won && !lost && game; ++f) p.Step();
+            bot.EndLevel();
+            p.Drive(nullptr);
+            p.Step();
+            if (!game) {
+                result.error = "the game controller is gone";
+                return result;
+            }
+            game->OnGameWin.Unsubscribe(winToken);
+            game->OnGameLost.Unsubscribe(lostToken);
+            if (!won && !lost) {
+                result.error = fmt::format("level {} did not end within {:g} s of game time",
+                                           level.index, kLevelSeconds);
+                return result;
+            }
+            level.won = won;
         }
-        level.won = !options.lose;
-        p.Step();
+        level.seconds = result.gameSeconds - startedAt;
+        if (auto manager = TamselTemplate::Managers::GameManager::Instance()) {
+            level.money = manager->LevelMoney();
+            if (auto carrier = PlayerController::Instance()) {
+                level.fanus = carrier->currentFanusLevel + 1;
+                const auto& catalogue = manager->FanusDatas;
+                if (carrier->currentFanusLevel >= 0 &&
+                    carrier->currentFanusLevel < static_cast<int>(catalogue.size())) {
+                    level.fanusName = catalogue[size_t(carrier->currentFanusLevel)].Name;
+                }
+            }
+        }
         level.wallet = game->Money;
         result.levels.push_back(level);
 
-        const char* button = options.lose ? "RetryButton" : "NextLevelButton";
+        const char* button = level.won ? "NextLevelButton" : "RetryButton";
         bool changed = false;
         uint64_t token = game->OnLevelChanged.Subscribe([&changed](int) { changed = true; });
         const bool tapped = p.TapButton(button);
@@ -150,8 +201,9 @@ SimResult Simulate(const SimOptions& options) {
 }
 
 std::string FormatLevel(const SimLevel& level) {
-    return fmt::format("level {} \"{}\" {}, wallet {}", level.index, level.record,
-                       level.won ? "won" : "lost", level.wallet);
+    return fmt::format("level {} \"{}\" {}, money {}, fanus {} \"{}\", {:.2f} s, wallet {}",
+                       level.index, level.record, level.won ? "won" : "lost", level.money,
+                       level.fanus, level.fanusName, level.seconds, level.wallet);
 }
 
 std::string FormatTotals(const SimResult& result) {
@@ -168,10 +220,17 @@ namespace {
 
 void PrintSimHelp() {
     std::printf(
-        "usage: fanus sim [--levels N] [--lose] [--save PATH] [--seed S] [--data DIR]\n"
+        "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
+        "                 [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
-        "  starts with a touch, is won after a short run (lost with --lose) and goes on with the\n"
-        "  win screen's next-level button (the fail screen's retry button with --lose).\n"
+        "  starts with a touch, the autoplay bot steers the runner with finger drags to the\n"
+        "  level's end, and the win screen's next-level button goes on. Prints per level the\n"
+        "  result, the level money, the fanus reached and the level's game time.\n"
+        "  --bot smart     steer towards the tables and doors that earn the most on the piles\n"
+        "                  ahead, and onto the piles (the default)\n"
+        "  --bot straight  keep the runner on the centre line\n"
+        "  --lose          a stand-in player loses each level after a short run instead, and the\n"
+        "                  fail screen's retry button goes on\n"
         "  --save PATH  the save store (default: sim.db in the user data folder); two runs\n"
         "               against the same store continue from its level and wallet\n"
         "  --seed S     the random generator's seed\n"
@@ -191,6 +250,18 @@ int RunSim(const std::vector<std::string>& args) {
             return 0;
         } else if (a == "--lose") {
             o.lose = true;
+            o.driver = SimOptions::Driver::StandIn;
+        } else if (a == "--bot") {
+            const std::string* v = value("smart or straight");
+            if (v == nullptr) return 2;
+            if (*v == "smart") {
+                if (!o.lose) o.driver = SimOptions::Driver::Bot;
+            } else if (*v == "straight") {
+                if (!o.lose) o.driver = SimOptions::Driver::Straight;
+            } else {
+                std::fprintf(stderr, "sim: --bot needs smart or straight, got '%s'\n", v->c_str());
+                return 2;
+            }
         } else if (a == "--levels") {
             const std::string* v = value("a count");
             if (v == nullptr) return 2;

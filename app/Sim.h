@@ -1,6 +1,7 @@
 #pragma once
-// The headless autoplay: plays levels of the game scene with a fixed step through the dummy
-// player and the scripted touch input, as a player would tap the screens.
+// The headless autoplay: plays levels of the game scene with a fixed step, the runner steered by
+// the autoplay bot through the scripted touch input (or ended by a stand-in player), tapping the
+// screens as a player would.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,13 +9,18 @@
 namespace fanus::app {
 
 struct SimOptions {
+    // Who ends the levels: the bot steering the runner to the level's end, the same keeping to
+    // the centre line, or a stand-in player that wins (or loses) after runSeconds.
+    enum class Driver { Bot, Straight, StandIn };
     int levels = 3;
+    Driver driver = Driver::Bot;
+    // With the stand-in: lose each level (and retry it) instead of winning.
     bool lose = false;
     std::string dataDir;   // the data folder (RunSim looks for it when none is given)
     std::string savePath;  // empty: sim.db in the user data folder, apart from the game's save
     uint64_t seed = 0x5eed;
     double dt = 1.0 / 60.0;
-    // Game time between the start of a level and its win or loss.
+    // The stand-in's game time between the start of a level and its win or loss.
     double runSeconds = 2.0;
 };
 
@@ -22,7 +28,11 @@ struct SimLevel {
     int index = 0;       // the level index played (0-based)
     std::string record;  // the level record's name; empty when the level has none
     bool won = false;
-    int wallet = 0;  // after the result
+    int money = 0;          // the level money at the end
+    int fanus = 0;          // the catalogue entry reached, from 1
+    std::string fanusName;  // its name
+    double seconds = 0.0;   // game time from the start to the result
+    int wallet = 0;         // after the result
 };
 
 struct SimResult {
@@ -36,7 +46,7 @@ struct SimResult {
 // Must be called with no engine current on this thread (it makes its own).
 SimResult Simulate(const SimOptions& options);
 
-// "level 3 \"Level 3\" won, wallet 450"
+// "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, wallet 450"
 std::string FormatLevel(const SimLevel& level);
 // "3 levels: 2 won, 1 lost; wallet 450; 512 frames, 8.53 s"
 std::string FormatTotals(const SimResult& result);

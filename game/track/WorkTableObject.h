@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/Template.h"
+#include "template/controllers/LevelTable.h"
 
 namespace engine {
 template <class T>
@@ -23,7 +24,7 @@ class FrontStackController;
 class JumpPadScript;
 class PlayerController;
 
-class WorkTableObject : public engine::Component {
+class WorkTableObject : public engine::Component, public TamselTemplate::Controllers::LevelTable {
 public:
     static void Reflect(engine::Reflector<WorkTableObject>& r);
 
@@ -82,7 +83,7 @@ public:
     void GetThrown(const engine::Vec3& throwForce);
     void GetDestroyed();
     void UpdateTexts();
-    void ThrowMoniesToPlayerAndDestroyThisTable();
+    void ThrowMoniesToPlayerAndDestroyThisTable() override;
     void LevelUpParticle();
 
     void Start() override;

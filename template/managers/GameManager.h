@@ -7,6 +7,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/data/Reflect.h"
+#include "template/controllers/LevelMoneySource.h"
 #include "template/data/FanusData.h"
 #include "template/helper/Singleton.h"
 
@@ -16,13 +17,13 @@ class GameController;
 
 namespace TamselTemplate::Managers {
 
-class GameManager : public Helper::Singleton<GameManager> {
+class GameManager : public Helper::Singleton<GameManager>, public Controllers::LevelMoneySource {
 public:
     std::vector<Data::FanusData> FanusDatas;
     engine::Event<int> levelMoneyChanged;
     std::vector<float> levelBoosters;
 
-    int LevelMoney() const { return _levelMoney; }
+    int LevelMoney() const override { return _levelMoney; }
     // Stores the value, then raises levelMoneyChanged with it (also when unchanged).
     void SetLevelMoney(int value);
 

@@ -21,6 +21,7 @@ SimOptions Options(const std::string& save, int levels) {
     o.dataDir = FANUS_SOURCE_DIR "/data";
     o.savePath = save;
     o.levels = levels;
+    o.driver = SimOptions::Driver::StandIn;
     o.runSeconds = 0.5;
     return o;
 }
@@ -35,13 +36,17 @@ TEST(Sim, TwoRunsAgainstOneStoreContinueFromItsLevelAndWallet) {
     TempSave save("sim_continue");
     SimResult first = Simulate(Options(save.path(), 2));
     ASSERT_TRUE(first.ok()) << first.error;
-    EXPECT_EQ(Lines(first), (std::vector<std::string>{"level 0 \"Level 1\" won, wallet 100",
-                                                      "level 1 \"Level 2\" won, wallet 250"}));
+    EXPECT_EQ(Lines(first),
+              (std::vector<std::string>{
+                  "level 0 \"Level 1\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 100",
+                  "level 1 \"Level 2\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 250"}));
     EXPECT_EQ(FormatTotals(first).substr(0, 36), "2 levels: 2 won, 0 lost; wallet 250;");
 
     SimResult second = Simulate(Options(save.path(), 1));
     ASSERT_TRUE(second.ok()) << second.error;
-    EXPECT_EQ(Lines(second), (std::vector<std::string>{"level 2 \"Level 3\" won, wallet 450"}));
+    EXPECT_EQ(Lines(second),
+              (std::vector<std::string>{
+                  "level 2 \"Level 3\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 450"}));
 }
 
 TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
@@ -50,8 +55,10 @@ TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
     o.lose = true;
     SimResult r = Simulate(o);
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(Lines(r), (std::vector<std::string>{"level 0 \"Level 1\" lost, wallet 0",
-                                                  "level 0 \"Level 1\" lost, wallet 0"}));
+    EXPECT_EQ(Lines(r),
+              (std::vector<std::string>{
+                  "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 0",
+                  "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 0"}));
     EXPECT_EQ(FormatTotals(r).substr(0, 34), "2 levels: 0 won, 2 lost; wallet 0;");
 }
 
@@ -72,6 +79,30 @@ TEST(Sim, ASeedRepeatsTheRandomLevelsPastTheEnd) {
     for (const auto& l : a.levels) EXPECT_FALSE(l.record.empty()) << "level " << l.index;
 }
 
+// The bot plays the first level to its fanus completion with finger drags, earning more than a
+// runner kept on the centre line; the same seed gives the same lines.
+TEST(Sim, TheBotPlaysTheRoadToTheEndAndBeatsTheStraightLine) {
+    auto run = [](const std::string& name, SimOptions::Driver driver) {
+        TempSave save(name);
+        SimOptions o = Options(save.path(), 1);
+        o.driver = driver;
+        SimResult r = Simulate(o);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return r;
+    };
+    SimResult bot = run("sim_bot_a", SimOptions::Driver::Bot);
+    SimResult again = run("sim_bot_b", SimOptions::Driver::Bot);
+    SimResult straight = run("sim_straight", SimOptions::Driver::Straight);
+    ASSERT_EQ(bot.levels.size(), 1u);
+    ASSERT_EQ(straight.levels.size(), 1u);
+    EXPECT_EQ(Lines(bot), Lines(again));
+    EXPECT_EQ(Lines(bot),
+              std::vector<std::string>{
+                  "level 0 \"Level 1\" won, money 265, fanus 3 \"Big Jar\", 12.33 s, wallet 0"});
+    EXPECT_TRUE(straight.levels[0].won);
+    EXPECT_GT(bot.levels[0].money, straight.levels[0].money);
+}
+
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
     TempSave save("sim_problem");
     SimOptions o = Options(save.path(), 1);
@@ -86,9 +117,9 @@ TEST(Sim, ProblemsEndTheRunWithTheirReason) {
 }
 
 TEST(Sim, CommandLineErrorsExitWithUsageCode) {
-    const std::vector<std::vector<std::string>> bad = {{"--levels"},       {"--levels", "x"},
-                                                       {"--levels", "-1"}, {"--seed", "1e3"},
-                                                       {"--save"},         {"--bogus"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--levels"}, {"--levels", "x"}, {"--levels", "-1"}, {"--seed", "1e3"},
+        {"--save"},   {"--bogus"},       {"--bot"},          {"--bot", "clever"}};
     for (const auto& args : bad) {
         EXPECT_EQ(fanus::app::RunSim(args), 2) << ::testing::PrintToString(args);
     }
