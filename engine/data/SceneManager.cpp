@@ -86,20 +86,48 @@ bool SceneManager::LoadScene(int buildIndex, std::vector<DataError>& errors) {
     return LoadPath(scenes_[size_t(buildIndex)], buildIndex, errors);
 }
 
+int SceneManager::BuildIndexOf(std::string_view nameOrPath) const {
+    for (int i = 0; i < sceneCount(); ++i) {
+        const std::string& p = scenes_[size_t(i)];
+        if (p == nameOrPath || StemOf(p) == nameOrPath) return i;
+    }
+    return -1;
+}
+
+std::string SceneManager::BuildListNames() const {
+    std::string out;
+    for (const std::string& p : scenes_) out += (out.empty() ? "" : ", ") + StemOf(p);
+    return out;
+}
+
+void SceneManager::RequestScene(int buildIndex) {
+    requested_ = buildIndex;
+}
+
+bool SceneManager::RequestScene(const std::string& nameOrPath) {
+    if (!listLoaded_) LoadBuildList();
+    const int index = BuildIndexOf(nameOrPath);
+    if (index < 0) {
+        Log::Error("There is no scene '{}' in the build list ({})", nameOrPath, BuildListNames());
+        return false;
+    }
+    requested_ = index;
+    return true;
+}
+
+void SceneManager::OnEndOfFrame() {
+    if (!requested_) return;
+    const int index = *requested_;
+    requested_.reset();
+    LoadScene(index);
+}
+
 bool SceneManager::LoadScene(const std::string& nameOrPath) {
     std::vector<DataError> errors;
     if (!listLoaded_) LoadBuildList(errors);
-    for (int i = 0; i < sceneCount(); ++i) {
-        const std::string& p = scenes_[size_t(i)];
-        if (p == nameOrPath || StemOf(p) == nameOrPath) {
-            errors.clear();
-            bool ok = LoadPath(p, i, errors);
-            LogErrors(errors);
-            return ok;
-        }
-    }
     errors.clear();
-    bool ok = LoadPath(nameOrPath, -1, errors);
+    const int index = BuildIndexOf(nameOrPath);
+    const bool ok = LoadPath(index < 0 ? nameOrPath : scenes_[size_t(index)], index, errors);
     LogErrors(errors);
     return ok;
 }

@@ -3,7 +3,9 @@
 // ({"scenes": ["scenes/boot.json", ...]}). LoadScene destroys every root object not kept across
 // loads, builds the scene and raises Engine::sceneLoaded once. A scene file that cannot be loaded
 // leaves the current scene as it was.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Service.h"
@@ -34,6 +36,19 @@ public:
     bool LoadScene(int buildIndex, std::vector<DataError>& errors);
     // By scene name or path.
     bool LoadScene(const std::string& nameOrPath);
+    // The build index of a scene named by file name (without folder and extension) or path; -1
+    // when the build list has none.
+    int BuildIndexOf(std::string_view nameOrPath) const;
+    // The build list's scene names, "game, idle".
+    std::string BuildListNames() const;
+
+    // Loads the scene at the end of this frame, after rendering: safe from any callback, even of
+    // an object the load destroys. A later request in the same frame replaces an earlier one.
+    void RequestScene(int buildIndex);
+    // As above by name or path; false (error logged) when the build list has no such scene.
+    bool RequestScene(const std::string& nameOrPath);
+    bool sceneRequested() const { return requested_.has_value(); }
+    void OnEndOfFrame() override;
 
     const SceneInfo& activeScene() const { return active_; }
     int activeSceneBuildIndex() const { return active_.buildIndex; }
@@ -41,6 +56,7 @@ public:
 private:
     bool LoadPath(const std::string& path, int buildIndex, std::vector<DataError>& errors);
     bool listLoaded_ = false;
+    std::optional<int> requested_;
     std::vector<std::string> scenes_;
     SceneInfo active_;
 };
