@@ -55,8 +55,20 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
     e.GetService<engine::AudioSystem>().PreloadFolder("sounds");
 
     auto& scenes = e.GetService<engine::SceneManager>();
-    if (!scenes.LoadBuildList(problems) || !scenes.LoadScene(0, problems)) {
+    if (!scenes.LoadBuildList(problems)) {
         error = "cannot load the game scene";
+        for (const auto& p : problems) error += "\n  " + p.ToString();
+        return false;
+    }
+    const int first = options.scene.empty() ? 0 : scenes.BuildIndexOf(options.scene);
+    if (first < 0) {
+        error = "the build list has no scene '" + options.scene + "' (it has " +
+                scenes.BuildListNames() + ")";
+        return false;
+    }
+    if (!scenes.LoadScene(first, problems)) {
+        error = first == 0 ? "cannot load the game scene"
+                           : "cannot load the scene '" + options.scene + "'";
         for (const auto& p : problems) error += "\n  " + p.ToString();
         if (problems.empty() && scenes.sceneCount() == 0) error += ": the build list is empty";
         return false;

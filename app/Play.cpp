@@ -43,6 +43,7 @@ struct PlayOptions {
     std::string dataDir;  // empty: looked for (app/DataFolder.h)
     std::string savePath;
     std::string seed;
+    std::string scene;  // empty: the game
 };
 
 // Longest frame step taken from real time: a stall (a dragged window, a breakpoint) must not
@@ -56,6 +57,7 @@ void PrintPlayHelp() {
     std::printf(
         "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
         "                  [--capture DIR] [--data DIR] [--save PATH] [--seed S]\n"
+        "                  [--scene NAME]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
         "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
         "  F11 starts and stops a capture. Drag to steer the runner.\n"
@@ -70,6 +72,8 @@ void PrintPlayHelp() {
         "                     beside the program, else the source tree's)\n"
         "  --save PATH        the save store (default: save.db in the user data folder)\n"
         "  --seed S           the random generator's seed\n"
+        "  --scene NAME       start in this scene of the build list: game (the default) or\n"
+        "                     idle (the idle area, walked with a joystick: drag anywhere)\n"
         "  With no display the scene is played headless by 'fanus sim'.\n");
 }
 
@@ -120,6 +124,9 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
         } else if (a == "--save") {
             if ((v = value("a path")) == nullptr) return 2;
             o.savePath = *v;
+        } else if (a == "--scene") {
+            if ((v = value("a scene name")) == nullptr) return 2;
+            o.scene = *v;
         } else if (a == "--seed") {
             if ((v = value("a number")) == nullptr) return 2;
             uint64_t seed = 0;
@@ -144,6 +151,7 @@ std::vector<std::string> SimArgs(const PlayOptions& o) {
     std::vector<std::string> args{"--data", o.dataDir};
     if (!o.savePath.empty()) args.insert(args.end(), {"--save", o.savePath});
     if (!o.seed.empty()) args.insert(args.end(), {"--seed", o.seed});
+    if (!o.scene.empty()) args.insert(args.end(), {"--scene", o.scene});
     return args;
 }
 
@@ -244,7 +252,7 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         engine::Log::Info("audio: {}; the game runs silent", audioProblem);
     }
 
-    BootOptions boot{.dataDir = o.dataDir, .savePath = o.savePath};
+    BootOptions boot{.dataDir = o.dataDir, .savePath = o.savePath, .scene = o.scene};
     if (!Boot(e, boot, error)) {
         std::fprintf(stderr, "play: %s\n", error.c_str());
         return 1;

@@ -10,6 +10,7 @@
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/DataFolder.h"
+#include "app/IdleSim.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
@@ -235,12 +236,14 @@ void PrintSimHelp() {
         "               against the same store continue from its level and wallet\n"
         "  --seed S     the random generator's seed\n"
         "  --data DIR   the data folder (default: FANUS_DATA_DIR, else the one installed beside\n"
-        "               the program, else the source tree's)\n");
+        "               the program, else the source tree's)\n"
+        "  --scene idle plays the idle area instead ('fanus sim --scene idle --help')\n");
 }
 
 }  // namespace
 
 int RunSim(const std::vector<std::string>& args) {
+    if (HasSceneOption(args)) return RunSceneSim(args);
     SimOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
