@@ -1,7 +1,8 @@
 // Frame cost of the real game: data/scenes/game.json booted as the program boots it, the first
 // level started with a touch and left running. BM_GameFrameHeadless times Engine::Step alone, as
 // sim and the tests run it. BM_GameFrameWindow times the window's frame as fanus play runs it (the
-// SDL events, the step with its drawing, glFinish, the swap) under xvfb-run or SDL's offscreen
+// SDL events read by the SDL input, the step with its drawing, glFinish, the swap; the touch that
+// starts the level is an SDL mouse event) under xvfb-run or SDL's offscreen
 // driver. Both report the median frame and the heap allocations a steady frame makes on the thread
 // that runs it and on all others, counted by AllocationCounter; the frame thread's are then split
 // into ours and the driver's by call site over an untimed run of frames.
@@ -26,6 +27,7 @@
 #if FANUS_BENCH_WINDOW
 #include <SDL.h>
 
+#include "engine/input/sdl/SdlInput.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
 #endif
@@ -58,9 +60,10 @@ private:
 // The game scene with its first level running, a few seconds in.
 class RunningLevel {
 public:
-    // step: one frame as the caller runs it (the window's frame presents too).
-    template <class Step>
-    bool Start(engine::Engine& e, Step&& step, std::string& error) {
+    // step: one frame as the caller runs it (the window's frame presents too); tap: a touch at
+    // a screen point, down and up, with a frame after each.
+    template <class Step, class Tap>
+    bool Start(engine::Engine& e, Step&& step, Tap&& tap, std::string& error) {
         if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
                               error))
             return false;
@@ -77,17 +80,8 @@ public:
             error = "no level was announced";
             return false;
         }
-        auto* input = e.GetService<engine::TouchInputSystem>().scripted();
-        if (input == nullptr) {
-            error = "no scripted input";
-            return false;
-        }
-        const engine::Vec2 centre{static_cast<float>(e.application.screenWidth) * 0.5f,
-                                  static_cast<float>(e.application.screenHeight) * 0.5f};
-        input->Down(0, centre);
-        step();
-        input->Up(0, centre);
-        step();
+        tap(engine::Vec2{static_cast<float>(e.application.screenWidth) * 0.5f,
+                         static_cast<float>(e.application.screenHeight) * 0.5f});
         if (!game->IsGameStarted) {
             error = "a touch did not start the level";
             return false;
@@ -156,8 +150,15 @@ void BM_GameFrameHeadless(benchmark::State& state) {
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     RunningLevel level;
     std::string error;
-    if (!level.Start(
-            e, [&] { e.Step(kDt); }, error)) {
+    auto step = [&] { e.Step(kDt); };
+    auto tap = [&](engine::Vec2 p) {
+        engine::ScriptedInput& input = *e.GetService<engine::TouchInputSystem>().scripted();
+        input.Down(0, p);
+        step();
+        input.Up(0, p);
+        step();
+    };
+    if (!level.Start(e, step, tap, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -185,17 +186,33 @@ void BM_GameFrameWindow(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
+        // Fingers come from SDL's events, as in fanus play.
+        auto input = std::make_unique<engine::SdlInput>(e, window->sdlWindow());
+        engine::SdlInput& sdl = *input;
+        e.GetService<engine::TouchInputSystem>().SetBackend(std::move(input));
         // As the play loop runs a frame.
         auto frame = [&] {
             SDL_Event ev;
-            while (SDL_PollEvent(&ev) != 0) {
-            }
+            while (SDL_PollEvent(&ev) != 0) sdl.Handle(ev);
             e.Step(kDt);
             window->gl().Finish();
             window->Present();
         };
+        // A left click at the screen point, in the window's pixels (y down).
+        auto tap = [&](engine::Vec2 p) {
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event ev{};
+                ev.type = type;
+                ev.button.windowID = SDL_GetWindowID(window->sdlWindow());
+                ev.button.button = SDL_BUTTON_LEFT;
+                ev.button.x = static_cast<int>(p.x);
+                ev.button.y = window->height() - 1 - static_cast<int>(p.y);
+                SDL_PushEvent(&ev);
+                frame();
+            }
+        };
         RunningLevel level;
-        if (!level.Start(e, frame, error)) {
+        if (!level.Start(e, frame, tap, error)) {
             state.SkipWithError(error.c_str());
             renderer.Detach();
             return;
