@@ -120,24 +120,69 @@ void GameController::AddMoney(int64_t amount) {
 
 void GameController::EarnMoney(int amount) {
     AddMoney(amount);
-    engine().store().SetInt(kMoneyKey, Money);
+    if (!holding_) engine().store().SetInt(kMoneyKey, Money);
     OnMoneyChanged.Invoke(Money);
 }
 
 void GameController::EarnWinMoney(int amount) {
     AddMoney(amount);
     const int next = Level == std::numeric_limits<int>::max() ? Level : Level + 1;
-    const engine::StoreEntry save[] = {{kMoneyKey, Money}, {kLevelKey, next}};
-    engine().store().SetBatch(save);
+    const engine::StoreEntry level[] = {{kLevelKey, next}};
+    WriteHeld(level);
     OnMoneyChanged.Invoke(Money);
 }
 
 bool GameController::SpendMoney(int amount) {
     if (Money < amount) return false;
     AddMoney(-int64_t{amount});  // a negative price earns, within the range too
-    engine().store().SetInt(kMoneyKey, Money);
+    if (!holding_) engine().store().SetInt(kMoneyKey, Money);
     OnMoneyChanged.Invoke(Money);
     return true;
+}
+
+void GameController::HoldSaves() {
+    holding_ = true;
+}
+
+bool GameController::CommitHeldSaves() {
+    if (!holding_) return true;
+    return WriteHeld({});
+}
+
+bool GameController::WriteHeld(std::span<const engine::StoreEntry> extra) {
+    std::vector<engine::StoreEntry> batch;
+    batch.reserve(held_.size() + extra.size() + 1);
+    for (const auto& [key, value] : held_) batch.push_back({key, value});
+    batch.push_back({kMoneyKey, Money});
+    batch.insert(batch.end(), extra.begin(), extra.end());
+    const bool ok = engine().store().SetBatch(batch);
+    holding_ = false;
+    held_.clear();
+    return ok;
+}
+
+void GameController::DropHeldSaves() {
+    if (!holding_) return;
+    holding_ = false;
+    held_.clear();
+    const int saved = engine().store().GetInt(kMoneyKey, 0);
+    if (saved == Money) return;
+    Money = saved;
+    OnMoneyChanged.Invoke(Money);
+}
+
+void GameController::SaveInt(std::string_view key, int value) {
+    if (!holding_) {
+        engine().store().SetInt(key, value);
+        return;
+    }
+    for (auto& [k, v] : held_) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    held_.emplace_back(std::string(key), value);
 }
 
 void GameController::IncreaseLevel() {
@@ -170,6 +215,7 @@ void GameController::SetLevelSave(int level) {
 }
 
 void GameController::ClearSaveData() {
+    held_.clear();  // what a step kept back belongs to the save being cleared
     engine().store().DeleteAll();
 }
 

@@ -2,7 +2,11 @@
 // The state of a run: gameplay flag, wallet, level index, first session. Saves money and level,
 // clears the save on a new application version and publishes the game-state events.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include "engine/data/Reflect.h"
 
 #include "engine/core/Event.h"
@@ -53,8 +57,22 @@ public:
     // The reward of a won level: earned as EarnMoney does, and saved in one transaction with the
     // level the win leads to (Level + 1), so a crash before the next level starts neither replays
     // the level nor pays for it twice. Level itself moves on with IncreaseLevel.
+    // Held saves (see HoldSaves) are written in the same transaction.
     void EarnWinMoney(int amount);
     bool SpendMoney(int amount);
+
+    // Opens a hold on the save for a step that spans several calls or frames (the end-game run, a
+    // purchase): until it ends, the wallet's saves and those made through SaveInt are kept back,
+    // so that a crash leaves the save as it was before the step. CommitHeldSaves (or
+    // EarnWinMoney) writes them all in one transaction; DropHeldSaves forgets them and puts the
+    // wallet back to its saved value. A hold already open stays the one hold.
+    void HoldSaves();
+    bool IsHoldingSaves() const { return holding_; }
+    // False (with the store's error logged) when the store refused the batch.
+    bool CommitHeldSaves();
+    void DropHeldSaves();
+    // Saves key = value now, or with the held saves while a hold is open.
+    void SaveInt(std::string_view key, int value);
     void IncreaseLevel();
     void SetLevel(int levelIndex);
     void ReloadLevel();
@@ -80,7 +98,11 @@ public:
 private:
     void SetInputEnabled(bool enabled);
     void AddMoney(int64_t amount);
+    // Writes the held saves, the wallet and the extra entries in one transaction; ends the hold.
+    bool WriteHeld(std::span<const engine::StoreEntry> extra);
     float frameTimeAverage_ = 0.0f;
+    bool holding_ = false;
+    std::vector<std::pair<std::string, int>> held_;
     engine::Ref<engine::TouchInput> input_;
 };
 

@@ -186,6 +186,50 @@ TEST(GameController, WalletStopsAtTheEndsOfTheIntRange) {
     EXPECT_EQ(w.log.Count(engine::LogLevel::Warning), 3);
 }
 
+// A held step changes the wallet and its label at once but the save only at its end: all of it
+// in one write, or none of it when the step is dropped.
+TEST(GameController, HeldSavesAreWrittenTogetherOrNotAtAll) {
+    FlowWorld w;
+    w.Input();
+    auto& gc = w.Controller();
+    gc.EarnMoney(50);
+    std::vector<int> seen;
+    gc.OnMoneyChanged.Subscribe([&](int m) { seen.push_back(m); });
+
+    gc.HoldSaves();
+    EXPECT_TRUE(gc.IsHoldingSaves());
+    gc.EarnMoney(7);
+    gc.SaveInt("door", 300);
+    gc.SaveInt("door", 200);  // the later value of a key wins
+    EXPECT_TRUE(gc.SpendMoney(17));
+    EXPECT_EQ(gc.Money, 40);
+    EXPECT_EQ(w.engine.store().GetInt("main_money"), 50);
+    EXPECT_FALSE(w.engine.store().HasKey("door"));
+    gc.DropHeldSaves();
+    EXPECT_FALSE(gc.IsHoldingSaves());
+    EXPECT_EQ(gc.Money, 50) << "the wallet goes back to what is saved";
+    EXPECT_FALSE(w.engine.store().HasKey("door"));
+    EXPECT_EQ(seen, (std::vector<int>{57, 40, 50}));
+
+    gc.HoldSaves();
+    gc.EarnMoney(5);
+    gc.SaveInt("door", 200);
+    EXPECT_TRUE(gc.CommitHeldSaves());
+    EXPECT_EQ(w.engine.store().GetInt("main_money"), 55);
+    EXPECT_EQ(w.engine.store().GetInt("door"), 200);
+    gc.SaveInt("door", 100);
+    EXPECT_EQ(w.engine.store().GetInt("door"), 100) << "without a hold a save is written at once";
+
+    gc.HoldSaves();
+    gc.EarnMoney(5);
+    gc.SaveInt("door", 0);
+    gc.EarnWinMoney(10);
+    EXPECT_FALSE(gc.IsHoldingSaves());
+    EXPECT_EQ(w.engine.store().GetInt("main_money"), 70);
+    EXPECT_EQ(w.engine.store().GetInt("door"), 0) << "the win writes what the step kept back";
+    EXPECT_EQ(w.engine.store().GetInt("game_level"), gc.Level + 1);
+}
+
 // The win's reward and the level it leads to are saved together: a writer killed at any moment
 // leaves a wallet that holds exactly one price per level passed.
 TEST(GameController, KilledWinnerNeverPaysALevelTwice) {
