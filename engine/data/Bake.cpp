@@ -49,6 +49,30 @@ void CollectIds(const Json& node, std::set<std::string>& ids) {
     }
 }
 
+// References compared before and after the tools, by handle: no id is given out for them.
+WriteContext HandleWriter() {
+    WriteContext w;
+    w.idOf = [](const SceneObject& o) { return std::to_string(Key(o)); };
+    return w;
+}
+
+std::vector<Component*> ComponentsOf(const SceneObject& obj) {
+    std::vector<Component*> out;
+    for (const auto& c : obj.components())
+        if (c.get() != &obj.transform()) out.push_back(c.get());
+    return out;
+}
+
+Json Placement(const Transform& t, const WriteContext& w) {
+    Json tj = Json::object();
+    if (t.localPosition() != Vec3(0.0f))
+        tj["position"] = FieldTraits<Vec3>::Write(t.localPosition(), w);
+    if (math::Angle(t.localRotation(), math::Identity()) > 1e-4f)
+        tj["rotation"] = FieldTraits<Quat>::Write(t.localRotation(), w);
+    if (t.localScale() != Vec3(1.0f)) tj["scale"] = FieldTraits<Vec3>::Write(t.localScale(), w);
+    return tj;
+}
+
 class Baker {
 public:
     Baker(Engine& e, AssetDatabase& db, const std::string& path, BakeResult& r)
@@ -73,10 +97,22 @@ private:
         size_t node;
         size_t index;  // among the node's own components
     };
+    // An object as it was built, before the tools ran: its placement and its fields.
+    struct Snapshot {
+        Vec3 position, scale;
+        Quat rotation;
+        std::vector<Json> fields;  // per component, transform aside
+    };
 
     void Error(std::string message) { r_.errors.push_back(DataError{path_, "", 0, 0, message}); }
     void Walk(const Json& node, const std::string& pointer, SceneObject& obj);
     void RunTools();
+    void TakeSnapshots();
+    // Writes back what a tool changed on obj, an object of the file or of a template in it.
+    void WriteBack(const Component& tool, SceneObject& obj);
+    Json FieldsOf(const Component& c, const WriteContext& w) const;
+    // The file object whose template instance holds obj, and obj's child path below it.
+    const SceneObject* InstanceHolding(const SceneObject& obj, std::string& path);
     std::string IdOf(const SceneObject& target);
     Json Serialize(const SceneObject& obj, bool root);
     Json Components(const SceneObject& obj);
@@ -102,6 +138,7 @@ private:
     std::set<std::string> usedIds_;
     int nextId_ = 1;
     std::set<std::string> reported_;
+    std::unordered_map<const SceneObject*, Snapshot> snapshots_;
 };
 
 void Baker::Walk(const Json& node, const std::string& pointer, SceneObject& obj) {
@@ -161,6 +198,92 @@ void Baker::RunTools() {
                     continue;
                 }
                 made_.push_back({at->second, o});
+            }
+        }
+    }
+}
+
+Json Baker::FieldsOf(const Component& c, const WriteContext& w) const {
+    Json j = Json::object();
+    if (const ComponentType* type = TypeRegistry::Instance().Of(c))
+        for (const FieldInfo& f : type->fields) j[f.name] = f.write(&c, w);
+    return j;
+}
+
+void Baker::TakeSnapshots() {
+    const WriteContext w = HandleWriter();
+    for (SceneObject* o : e_.AllObjects()) {
+        Snapshot s{o->transform().localPosition(),
+                   o->transform().localScale(),
+                   o->transform().localRotation(),
+                   {}};
+        for (const Component* c : ComponentsOf(*o)) s.fields.push_back(FieldsOf(*c, w));
+        snapshots_[o] = std::move(s);
+    }
+}
+
+const SceneObject* Baker::InstanceHolding(const SceneObject& obj, std::string& path) {
+    path.clear();
+    for (const Transform* t = &obj.transform(); t->parent() != nullptr; t = t->parent()) {
+        path = path.empty() ? t->sceneObject().name : t->sceneObject().name + "/" + path;
+        const SceneObject& up = t->parent()->sceneObject();
+        auto node = nodeOf_.find(&up);
+        if (node == nodeOf_.end()) continue;
+        const Json& n = r_.output[Json::json_pointer(nodes_[node->second].pointer)];
+        return n.contains("template") ? &up : nullptr;
+    }
+    return nullptr;
+}
+
+void Baker::WriteBack(const Component& tool, SceneObject& obj) {
+    auto snap = snapshots_.find(&obj);
+    if (snap == snapshots_.end()) return;  // made by this bake: written with the tool's objects
+    const Snapshot& before = snap->second;
+    const Transform& t = obj.transform();
+    const bool moved = t.localPosition() != before.position || t.localScale() != before.scale ||
+                       math::Angle(t.localRotation(), before.rotation) > 1e-4f;
+    auto node = nodeOf_.find(&obj);
+    std::string path;
+    const SceneObject* holder = node == nodeOf_.end() ? InstanceHolding(obj, path) : nullptr;
+    if (node == nodeOf_.end() && holder == nullptr) {
+        Error(tool.TypeName() + " laid out '" + obj.name +
+              "', which is neither an object of this file nor inside a template it names");
+        return;
+    }
+    const WriteContext w = Writer();
+    if (moved && node != nodeOf_.end()) {
+        Json& n = r_.output[Json::json_pointer(nodes_[node->second].pointer)];
+        Json tj = Placement(t, w);
+        if (tj.empty()) {
+            n.erase("transform");
+        } else {
+            n["transform"] = std::move(tj);
+        }
+    } else if (moved) {
+        Error(tool.TypeName() + " moved '" + obj.name + "', which lies inside the template of '" +
+              holder->name + "'; a placement there cannot be written");
+    }
+    const std::vector<Component*> comps = ComponentsOf(obj);
+    const size_t own = node == nodeOf_.end() ? 0 : nodes_[node->second].ownComponents;
+    const size_t first = comps.size() - std::min(comps.size(), own);
+    const WriteContext compare = HandleWriter();
+    for (size_t i = 0; i < comps.size() && i < before.fields.size(); ++i) {
+        const ComponentType* type = TypeRegistry::Instance().Of(*comps[i]);
+        if (type == nullptr) continue;
+        for (const FieldInfo& f : type->fields) {
+            if (before.fields[i].contains(f.name) &&
+                f.write(comps[i], compare) == before.fields[i][f.name])
+                continue;
+            Json value = f.write(comps[i], w);
+            if (node != nodeOf_.end() && i >= first) {
+                Json& n = r_.output[Json::json_pointer(nodes_[node->second].pointer)];
+                n["components"][i - first][f.name] = std::move(value);
+            } else if (node != nodeOf_.end()) {
+                Json& n = r_.output[Json::json_pointer(nodes_[node->second].pointer)];
+                n["set"][type->name][f.name] = std::move(value);
+            } else {
+                Json& n = r_.output[Json::json_pointer(nodes_[nodeOf_.at(holder)].pointer)];
+                n["set"][path + "/" + type->name][f.name] = std::move(value);
             }
         }
     }
@@ -313,6 +436,7 @@ void Baker::Run() {
         }
         for (auto& old : bakedBefore_)
             if (old) e_.DestroyImmediate(*old);
+        TakeSnapshots();
         RunTools();
         CollectIds(r_.output, usedIds_);
 
@@ -345,6 +469,8 @@ void Baker::Run() {
                 }
                 comp[name] = f->write(static_cast<const Component*>(t.component), w);
             }
+            for (SceneObject* obj : tool->BakedObjects())
+                if (obj != nullptr) WriteBack(*t.component, *obj);
         }
         r_.changed = r_.output != source;
         r_.ok = errors.empty();

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class SceneObject;
+
 class Bakeable {
 public:
     virtual ~Bakeable() = default;
@@ -19,6 +21,10 @@ public:
     // This component's fields that the bake writes back into the file, such as references to
     // the objects OnBake made.
     virtual std::vector<std::string> BakedFields() const { return {}; }
+    // Objects of the file that OnBake laid out (moved, or whose component fields it set): the
+    // changes are written back, a file object's placement and fields in place, the fields of an
+    // object inside a template instance as the instance's "set" overrides.
+    virtual std::vector<SceneObject*> BakedObjects() const { return {}; }
 };
 
 }  // namespace engine
