@@ -270,6 +270,10 @@ void PlayerController::LockUnlockInput(bool isLock, engine::BoxCollider* collide
     run->SetMovementConstraints(x - half + pad->rightLeftOffset, x + half - pad->rightLeftOffset);
 }
 
+void PlayerController::LevelUpParticle() {
+    if (_frontStackController) _frontStackController->PlayLevelUpParticle();
+}
+
 void PlayerController::StopParticleSystem() {
     if (levelEndContinuousParticle) levelEndContinuousParticle->Stop();
 }
@@ -312,6 +316,7 @@ void PlayerController::Reflect(engine::Reflector<PlayerController>& r) {
     r.Field("canFanusUpgrade", &C::canFanusUpgrade);
     r.Field("levelEndContinuousParticle", &C::levelEndContinuousParticle);
     r.Method("ResetPlayer", &C::ResetPlayer);
+    r.Method("LevelUpParticle", &C::LevelUpParticle);
 }
 
 ENGINE_REFLECT(PlayerController)

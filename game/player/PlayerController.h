@@ -77,6 +77,9 @@ public:
     void StackEnteredRoadDivider(bool isRight, float movementCheck);
     void MidRoadSeperatorCollision(bool isRight, float movementConstraint, float moveTime);
 
+    // The table upgrade was bought: the constant table plays its effect and takes its new number.
+    void LevelUpParticle();
+
     void GameStarted();
     void HandleInput(const engine::Finger& finger);
     void ResetPlayer();
