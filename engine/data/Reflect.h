@@ -74,14 +74,23 @@ struct GetterValue<V (C::*)()> {
     using type = std::remove_cvref_t<V>;
 };
 
-// True when v, or any of its components, is below zero.
+template <class V>
+struct IsStdVector : std::false_type {};
+template <class V, class A>
+struct IsStdVector<std::vector<V, A>> : std::true_type {};
+
+// True when v, or any of its components or elements, is below zero.
 template <class V>
 bool AnyNegative(const V& v) {
     if constexpr (std::is_arithmetic_v<V>) {
         return v < V(0);
+    } else if constexpr (IsStdVector<V>::value) {
+        for (const auto& e : v)
+            if (AnyNegative(e)) return true;
+        return false;
     } else {
         static_assert(std::is_same_v<V, Vec2> || std::is_same_v<V, Vec3> || std::is_same_v<V, Vec4>,
-                      "NonNegative marks numbers and vectors only");
+                      "NonNegative marks numbers, vectors and lists of them only");
         for (int i = 0; i < V::length(); ++i) {
             if (v[i] < 0.0f) return true;
         }

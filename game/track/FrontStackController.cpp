@@ -7,6 +7,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/economy/LevelStartUpgradeSystem.h"
 #include "game/track/JumpPadScript.h"
 #include "template/controllers/FovIncreaser.h"
 #include "template/controllers/GameController.h"
@@ -17,7 +18,8 @@ using TamselTemplate::Controllers::GameController;
 using TamselTemplate::Controllers::HapticTimerController;
 
 int FrontStackController::TableUpgradeLevel() const {
-    return engine().store().GetInt(kTableUpgradeKey, 0);
+    return LevelStartUpgradeSystem::ReturnCurrentLevel(
+        LevelStartUpgradeSystem::LevelStartUpgradeTypes::PlayerTableUpgrade);
 }
 
 bool FrontStackController::Contains(const WorkTableObject& table) const {

@@ -18,9 +18,6 @@ class FrontStackController : public engine::Component {
 public:
     static void Reflect(engine::Reflector<FrontStackController>& r);
 
-    // The save key of the bought table upgrade level (0 when never bought).
-    static constexpr const char* kTableUpgradeKey = "PlayerTableUpgrade";
-
     std::vector<engine::Ref<WorkTableObject>> frontStack;
     float followDistance = 0.0f;
     float lerpSpeed = 0.5f;
@@ -34,7 +31,7 @@ public:
     float changeBetweenStacks = 5.0f;
     float currentFov = 0.0f;
 
-    // The bought level of the table upgrade.
+    // The bought level of the table upgrade (0 when never bought).
     int TableUpgradeLevel() const;
     bool Contains(const WorkTableObject& table) const;
 
