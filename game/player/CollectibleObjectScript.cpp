@@ -26,14 +26,16 @@ void CollectibleObjectScript::Start() {
     for (const auto& c : left)
         if (c) c->Destroy();
     moneyStacks.clear();
-    if (startingStack <= 0) {
-        engine::Log::Error("The money pile '" + name() + "' has no coins (startingStack " +
-                           std::to_string(startingStack) + ")");
-    }
+    engine::LogDataProblems(*this);
     for (int i = 0; i < startingStack; ++i) {
         if (GenerateColumnCoin() == nullptr) break;
     }
     _playerController = PlayerController::Instance();
+}
+
+void CollectibleObjectScript::CheckData(std::vector<std::string>& problems) const {
+    if (startingStack <= 0) problems.push_back("the pile has no coins (startingStack 0)");
+    if (!moneyStackObject) problems.push_back("the pile has no coin template (moneyStackObject)");
 }
 
 int CollectibleObjectScript::ClampTier(int tier) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/data/DataCheck.h"
 #include "engine/data/Template.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ class Coin;
 class PlayerController;
 class WorkTableObject;
 
-class CollectibleObjectScript : public engine::Component {
+class CollectibleObjectScript : public engine::Component, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<CollectibleObjectScript>& r);
 
@@ -53,6 +54,7 @@ public:
     void DecraseCurrentUpgrade();
     void RemoveCoin(Coin& coin);
 
+    void CheckData(std::vector<std::string>& problems) const override;
     void Start() override;
 
 private:

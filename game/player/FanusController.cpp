@@ -20,6 +20,17 @@ void FanusController::OnCreate() {
     _gameManager = GameManager::Request();
 }
 
+void FanusController::Start() {
+    engine::LogDataProblems(*this);
+}
+
+void FanusController::CheckData(std::vector<std::string>& problems) const {
+    if (!jumpPosition) problems.push_back("the fanus has no jump position for coins to jump to");
+    if (!illusionSpawnPosition) problems.push_back("the fanus has no illusion spawn position");
+    if (!visualParent) problems.push_back("the fanus has no visual parent to grow and shrink");
+    if (!moneyTemplate) problems.push_back("the fanus has no coin template for illusion coins");
+}
+
 void FanusController::CoinDropped(Coin& coin) {
     const int v = currentValue + coin.Amount();
     if (v > ValueCapacity) {

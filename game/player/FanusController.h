@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/DataCheck.h"
 #include "engine/data/Template.h"
 #include "template/controllers/LevelFanus.h"
 #include "template/helper/TamselCallback.h"
@@ -22,7 +23,7 @@ class GameManager;
 
 class Coin;
 
-class FanusController : public TamselTemplate::Controllers::LevelFanus {
+class FanusController : public TamselTemplate::Controllers::LevelFanus, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<FanusController>& r);
 
@@ -78,7 +79,9 @@ public:
     void ClosePlayerFrame() override;
     void SetCaughtCoinsFollowScaleHeight() override;
 
+    void CheckData(std::vector<std::string>& problems) const override;
     void OnCreate() override;
+    void Start() override;
 
 private:
     engine::Routine IllusionMoney(float delay, int upgradeLevel, float scaleFactor);

@@ -97,7 +97,8 @@ void PlayerController::LoadFanus(int index) {
     }
     const TamselTemplate::Data::FanusData& entry =
         _gameManager->FanusDatas[static_cast<size_t>(index)];
-    engine::SceneObject* copy = engine::Instantiate(entry.Template, &transform());
+    engine::SceneObject* copy =
+        entry.Template ? engine::Instantiate(entry.Template, &transform()) : nullptr;
     FanusController* fanus = copy ? copy->GetComponent<FanusController>() : nullptr;
     if (fanus == nullptr) {
         engine::Log::Error("The fanus catalogue entry " + std::to_string(index) + " ('" +

@@ -10,14 +10,18 @@
 #include "game/track/DoubleDoorScript.h"
 
 void DoorScript::Start() {
+    engine::LogDataProblems(*this);
     SetTableValue();
+}
+
+void DoorScript::CheckData(std::vector<std::string>& problems) const {
+    if (!table || GetComponentInChildren<WorkTableObject>(true) == nullptr)
+        problems.push_back("the door has no work table to hand over");
 }
 
 void DoorScript::SetTableValue() {
     WorkTableObject* inner = GetComponentInChildren<WorkTableObject>();
-    if (inner == nullptr) {
-        engine::Log::Error("The door '" + name() + "' has no work table");
-    } else {
+    if (inner != nullptr) {
         inner->mathOperation = _mathSystem;
         inner->mathNumber = tableNumber;
         inner->isUpgrade = isUpgrade;

@@ -3,6 +3,7 @@
 // it an upgrade or downgrade table) and, when passed, hands the table to the front stack and
 // shrinks away, together with the other door of its pair.
 #include "engine/core/Component.h"
+#include "engine/data/DataCheck.h"
 #include "engine/render/Material.h"
 #include "game/track/WorkTableObject.h"
 
@@ -11,7 +12,7 @@ class MeshRenderer;
 class Text3D;
 }  // namespace engine
 
-class DoorScript : public engine::Component {
+class DoorScript : public engine::Component, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<DoorScript>& r);
 
@@ -32,5 +33,6 @@ public:
     void ScaleDownAndGetDestroyed();
     void ScaleDownAndDestroy();
 
+    void CheckData(std::vector<std::string>& problems) const override;
     void Start() override;
 };

@@ -34,11 +34,16 @@ void Haptic(engine::HapticPreset preset) {
 
 void WorkTableObject::Start() {
     _playerController = PlayerController::Request();
+    engine::LogDataProblems(*this);
 }
 
 FrontStackController* WorkTableObject::Stack() const {
     if (PlayerController* player = _playerController.Get()) return player->frontStack();
     return nullptr;
+}
+
+void WorkTableObject::CheckData(std::vector<std::string>& problems) const {
+    if (!workPlace) problems.push_back("the table has no work place, so no coin can land on it");
 }
 
 std::string WorkTableObject::LabelText() const {

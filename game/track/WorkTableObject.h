@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/data/DataCheck.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/Template.h"
 #include "template/controllers/LevelTable.h"
@@ -24,7 +25,9 @@ class FrontStackController;
 class JumpPadScript;
 class PlayerController;
 
-class WorkTableObject : public engine::Component, public TamselTemplate::Controllers::LevelTable {
+class WorkTableObject : public engine::Component,
+                        public TamselTemplate::Controllers::LevelTable,
+                        public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<WorkTableObject>& r);
 
@@ -86,6 +89,7 @@ public:
     void ThrowMoniesToPlayerAndDestroyThisTable() override;
     void LevelUpParticle();
 
+    void CheckData(std::vector<std::string>& problems) const override;
     void Start() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;

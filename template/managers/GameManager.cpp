@@ -18,6 +18,7 @@ void GameManager::SetLevelMoney(int value) {
 }
 
 void GameManager::Start() {
+    engine::LogDataProblems(*this);
     StartRoutine(StartUp());
 }
 
@@ -86,6 +87,15 @@ void GameManager::GameIsWin() {
 void GameManager::GameIsLost() {
     if (auto haptics = Controllers::HapticTimerController::Request()) {
         haptics->PlayPreset(engine::HapticPreset::Failure);
+    }
+}
+
+void GameManager::CheckData(std::vector<std::string>& problems) const {
+    for (size_t i = 0; i < FanusDatas.size(); ++i) {
+        if (!FanusDatas[i].Template) {
+            problems.push_back("fanus catalogue entry " + std::to_string(i) + " ('" +
+                               FanusDatas[i].Name + "') has no template");
+        }
     }
 }
 

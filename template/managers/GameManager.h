@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/data/DataCheck.h"
 #include "engine/data/Reflect.h"
 #include "template/controllers/LevelMoneySource.h"
 #include "template/data/FanusData.h"
@@ -17,7 +18,9 @@ class GameController;
 
 namespace TamselTemplate::Managers {
 
-class GameManager : public Helper::Singleton<GameManager>, public Controllers::LevelMoneySource {
+class GameManager : public Helper::Singleton<GameManager>,
+                    public Controllers::LevelMoneySource,
+                    public engine::DataChecked {
 public:
     std::vector<Data::FanusData> FanusDatas;
     engine::Event<int> levelMoneyChanged;
@@ -43,6 +46,7 @@ public:
     void ApplyBoosterText(std::string_view text);
 
     static void Reflect(engine::Reflector<GameManager>& r);
+    void CheckData(std::vector<std::string>& problems) const override;
     void Start() override;
 
 private:

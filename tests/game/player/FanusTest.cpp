@@ -150,8 +150,11 @@ TEST_F(FanusTest, KillShrinksThenRunsTheCallbackAndNeedsAVisualParent) {
     broken.Kill([&] { called = true; });
     w.Seconds(0.3);
     EXPECT_FALSE(called);
-    EXPECT_EQ(w.Lines(engine::LogLevel::Error),
-              std::vector<std::string>{"There is no visual parent assinged"});
+    EXPECT_EQ(
+        w.Lines(engine::LogLevel::Error),
+        (std::vector<std::string>{
+            "There is no visual parent assinged",
+            "FanusController on 'Fanus': the fanus has no visual parent to grow and shrink"}));
 }
 
 TEST_F(FanusTest, ACoinThatLeavesTheGlassIsPutBackUnlessTheLevelIsEnding) {

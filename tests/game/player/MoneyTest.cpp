@@ -175,7 +175,8 @@ TEST_F(PileTest, APileOfNoCoinsIsLoggedAndLeftEmpty) {
     EXPECT_TRUE(pile->moneyStacks.empty());
     EXPECT_EQ(
         w.Lines(engine::LogLevel::Error),
-        std::vector<std::string>{"The money pile 'MoneyPile' has no coins (startingStack 0)"});
+        std::vector<std::string>{
+            "CollectibleObjectScript on 'MoneyPile': the pile has no coins (startingStack 0)"});
     auto& t = Table(Op::Additive, 2);
     w.Frames(1);
     pile->GetPicked(t.workPlace.Get());

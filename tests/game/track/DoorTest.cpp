@@ -102,8 +102,9 @@ TEST_F(DoorTest, ADoorWithoutATableIsLoggedAndGoes) {
     engine::Ref<engine::SceneObject> obj = &d.sceneObject();
     w.engine.DestroyImmediate(d.table->sceneObject());
     w.Frames(1);
-    EXPECT_EQ(w.Lines(engine::LogLevel::Error),
-              std::vector<std::string>{"The door 'Door' has no work table"});
+    EXPECT_EQ(
+        w.Lines(engine::LogLevel::Error),
+        std::vector<std::string>{"DoorScript on 'Door': the door has no work table to hand over"});
     w.player->OnTriggerEnter(*d.GetComponent<engine::Collider>());
     w.Seconds(0.4);
     EXPECT_FALSE(obj);
