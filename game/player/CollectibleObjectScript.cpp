@@ -146,6 +146,31 @@ void CollectibleObjectScript::ReleaseNext(engine::Ref<Coin> lastCoin) {
     }
 }
 
+void CollectibleObjectScript::ResumeStream() {
+    for (const auto& ref : moneyStacks) {
+        Coin* coin = ref.Get();
+        if (coin == nullptr || !coin->isSpawned) continue;
+        if (coin->isLast) return;  // a tail still runs
+        if (coin->isJumping) continue;
+        engine::Transform* parent = coin->transform().parent();
+        WorkTableObject* at =
+            parent ? parent->sceneObject().GetComponentInParent<WorkTableObject>() : nullptr;
+        if (at == nullptr || !at->isPicked || !at->ReturnCurrentlyFollowingTransform()) continue;
+        coin->isLast = true;
+        coin->transform().SetLocalScale(Vec3(0.0f));
+        coin->sceneObject().SetActive(true);
+        tween::Scale(coin->transform(), Vec3(1.0f), 0.1f);
+        coin->SetRotationsToZero();
+        if (at->isPLayerConstantTable) {
+            coin->JumpToPlayer();
+        } else if (WorkTableObject* next = at->ReturnNextTable(); next && next->workPlace) {
+            coin->currentTable = next;
+            coin->JumpToNextSpot(*next->workPlace);
+        }
+        return;
+    }
+}
+
 WorkTableObject* CollectibleObjectScript::ReturnOtherCoinJumpPlace(const Coin& coin) const {
     const int i = IndexOf(coin);
     if (i <= 0) return nullptr;
@@ -256,6 +281,13 @@ void CollectibleObjectScript::RemoveCoin(Coin& coin) {
     const int i = IndexOf(coin);
     if (i < 0) return;
     moneyStacks.erase(moneyStacks.begin() + i);
+    // The tail releases the coins that wait at the tables it leaves. Thrown off with its table
+    // or pulled away before it left one, it would leave them waiting for good; once the tables
+    // knocked off with it are gone (later in the frame), the first one left waiting goes on.
+    if (coin.isLast && isPicked) {
+        tween::DelayedCall(
+            *this, 0.0f, [this] { ResumeStream(); }, false);
+    }
     if (coin.isFirst && !moneyStacks.empty() && moneyStacks.front()) {
         moneyStacks.front()->isFirst = true;
     }

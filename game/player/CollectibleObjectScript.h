@@ -62,6 +62,8 @@ private:
     Coin* GenerateTableCoin(engine::Transform& workPlace);
     Coin* SpawnCoin(engine::Transform* parent, const engine::Vec3& position);
     void ReleaseNext(engine::Ref<Coin> lastCoin);
+    // After the tail coin left the stream: the first coin waiting at a stacked table goes on.
+    void ResumeStream();
     void PlayTierSound() const;
     void PlayUpgradeSound() const;
     int ClampTier(int tier) const;
