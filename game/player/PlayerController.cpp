@@ -15,6 +15,7 @@
 #include "game/track/DownPadScript.h"
 #include "game/track/FrontStackController.h"
 #include "game/track/JumpPadScript.h"
+#include "game/track/LevelEndCOllider.h"
 #include "game/track/WorkTableObject.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/HapticTimerController.h"
@@ -249,6 +250,21 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
         engine::tween::MoveY(transform(), transform().position().y - pad->jumpHeight,
                              pad->jumpDuration)
             .SetEase(engine::Ease::InCubic);
+    } else if (obj.CompareTag("LevelEndDoor")) {
+        // The door's model is taken on and the one carried from the last door stays behind; a
+        // door that holds no model leaves the player's as it is.
+        auto* holder = obj.GetComponentInParent<LevelEndCOllider>();
+        if (holder == nullptr) return;
+        if (engine::SceneObject* held = currentlyHeldObject.Get()) {
+            held->transform().SetParent(ActiveLevelRoot(), true);
+            engine::tween::MoveZ(held->transform(), held->transform().position().z - 2.0f, 0.5f);
+        }
+        engine::SceneObject* model = holder->ReturnModelObject();
+        currentlyHeldObject = model;
+        if (model != nullptr) {
+            model->transform().SetParent(&transform(), true);
+            engine::tween::LocalMoveZ(model->transform(), 0.0f, 0.5f);
+        }
     }
 }
 
