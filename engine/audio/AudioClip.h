@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/FieldTraitsFwd.h"
 #include "engine/data/SoundRecipe.h"
 
 namespace engine {

@@ -1,4 +1,5 @@
 #include "engine/data/AssetFields.h"
+#include "engine/data/FieldTraits.h"
 #include "engine/data/TextAsset.h"
 
 namespace engine {

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
+#include "engine/data/DesignerEventFields.h"
+#include "engine/data/TypeRegistry.h"
 
 namespace engine::detail {
 

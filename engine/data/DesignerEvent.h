@@ -15,9 +15,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
-#include "engine/data/FieldTraits.h"
 #include "engine/data/MethodArg.h"
-#include "engine/data/TypeRegistry.h"
 
 namespace engine {
 
@@ -33,9 +31,6 @@ struct PersistentListener {
 namespace detail {
 // Calls one wired listener with the raised argument (monostate when the event has none).
 void CallPersistent(const PersistentListener& l, const MethodArg& raised);
-// Checks and reads one listener; eventArg is the kind the event raises.
-bool ReadListener(PersistentListener& l, const Json& j, ReadContext& c, ArgKind eventArg);
-Json WriteListener(const PersistentListener& l, const WriteContext& w);
 }  // namespace detail
 
 template <class... A>
@@ -90,36 +85,6 @@ public:
 
 private:
     Event<A...> code_;
-};
-
-template <class... A>
-struct FieldTraits<DesignerEvent<A...>> {
-    static Json Write(const DesignerEvent<A...>& v, const WriteContext& w) {
-        Json out = Json::array();
-        for (const auto& l : v.persistent) out.push_back(detail::WriteListener(l, w));
-        return out;
-    }
-    static void Read(DesignerEvent<A...>& v, const Json& j, ReadContext& c) {
-        if (!j.is_array()) {
-            ExpectedError(c, "an array of listeners", j);
-            return;
-        }
-        std::vector<PersistentListener> next(j.size());
-        bool ok = true;
-        for (size_t i = 0; i < j.size(); ++i) {
-            ReadContext::Step s(c, i);
-            ok = detail::ReadListener(next[i], j[i], c, DesignerEvent<A...>::kArg) && ok;
-        }
-        if (ok) v.persistent = std::move(next);
-    }
-    static void Remap(DesignerEvent<A...>& v, const Remapper& m) {
-        for (auto& l : v.persistent) {
-            m.Apply(l.target);
-            if (l.argument) {
-                if (auto* r = std::get_if<Ref<SceneObject>>(&*l.argument)) m.Apply(*r);
-            }
-        }
-    }
 };
 
 }  // namespace engine

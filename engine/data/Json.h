@@ -1,10 +1,5 @@
 #pragma once
-// The JSON value type of data files: keeps keys in insertion order so written text follows the
-// declaration order of fields.
+// The JSON value type of data files (declared in FieldTraitsFwd.h), with the JSON library.
 #include <nlohmann/json.hpp>
 
-namespace engine {
-
-using Json = nlohmann::ordered_json;
-
-}  // namespace engine
+#include "engine/data/FieldTraitsFwd.h"

@@ -4,7 +4,8 @@
 // A component lists its fields, in declaration order, and its data-callable methods in one static
 // function beside the class, and registers it with one line in its source file:
 //
-//   // Foo.h
+//   // Foo.h: the reflector declared only, so that the header stays light
+//   #include "engine/data/ReflectFwd.h"
 //   class Foo : public engine::Component {
 //   public:
 //       float speed = 4.0f;
@@ -13,6 +14,7 @@
 //       static void Reflect(engine::Reflector<Foo>& r);
 //   };
 //   // Foo.cpp
+//   #include "engine/data/Reflect.h"
 //   void Foo::Reflect(engine::Reflector<Foo>& r) {
 //       r.Base<Parent>();  // only when Parent is itself reflected: its fields come first
 //       r.Field("speed", &Foo::speed, engine::NonNegative);  // refused below zero
@@ -23,7 +25,9 @@
 //   ENGINE_REFLECT(Foo)
 //
 // A plain record used as a field value has `static void Reflect(engine::RecordReflector<R>& r)`
-// with Field and Property calls; enums are named with ENGINE_ENUM (FieldTraits.h).
+// with Field and Property calls, defined in a source file as well; enums are named with ENGINE_ENUM
+// (EnumReflector.h, which ReflectFwd.h brings). A value type of its own declares its FieldTraits
+// against FieldTraitsFwd.h.
 //
 // Static linking: ENGINE_REFLECT registers at static initialisation, from the object file of the
 // source that holds it. The linker drops object files of a static library that nothing
@@ -39,6 +43,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/data/Bakeable.h"
+#include "engine/data/DesignerEventFields.h"
 #include "engine/data/FieldTraits.h"
 #include "engine/data/TypeRegistry.h"
 

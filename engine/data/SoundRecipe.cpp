@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "engine/data/AssetFields.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 

@@ -53,7 +53,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/data/FieldTraitsFwd.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 

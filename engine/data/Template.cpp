@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/FieldTraits.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/FieldTraitsFwd.h"
 
 namespace engine {
 

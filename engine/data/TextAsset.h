@@ -3,7 +3,7 @@
 // ({"text": "..."}).
 #include <string>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/FieldTraitsFwd.h"
 
 namespace engine {
 

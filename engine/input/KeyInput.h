@@ -9,7 +9,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Service.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 
 namespace engine {
 

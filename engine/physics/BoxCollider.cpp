@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider.h"
 
+#include "engine/data/Reflect.h"
+
 namespace engine {
 
 ShapeDesc BoxCollider::Describe() const {

@@ -1,5 +1,7 @@
 #include "engine/physics/CapsuleCollider.h"
 
+#include "engine/data/Reflect.h"
+
 namespace engine {
 
 ShapeDesc CapsuleCollider::Describe() const {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/data/Reflect.h"
+
 namespace engine {
 
 ShapeDesc MeshCollider::Describe() const {

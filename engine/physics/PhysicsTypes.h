@@ -5,7 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 
 namespace engine {
 

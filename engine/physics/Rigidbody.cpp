@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {

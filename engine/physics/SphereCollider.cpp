@@ -1,5 +1,7 @@
 #include "engine/physics/SphereCollider.h"
 
+#include "engine/data/Reflect.h"
+
 namespace engine {
 
 ShapeDesc SphereCollider::Describe() const {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 
 namespace engine {
 

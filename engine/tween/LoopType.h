@@ -2,7 +2,7 @@
 // How a looping tween starts each loop after the first.
 #include <cstdint>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // FillFraction(), which keeps it in [0, 1].
 #include <string>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // An axis-aligned rectangle: x, y is its minimum corner.
 #include "engine/core/Math.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/EnumReflector.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "game/flow/DummyPlayerController.h"
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 #include "template/managers/LevelManager.h"
 

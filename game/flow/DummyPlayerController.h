@@ -1,6 +1,7 @@
 #pragma once
 // Drives the game flow from buttons of a test scene, and the headless autoplay.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Controllers {
 class GameController;

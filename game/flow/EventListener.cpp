@@ -1,5 +1,6 @@
 #include "game/flow/EventListener.h"
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 
 using TamselTemplate::Controllers::GameController;

@@ -1,7 +1,8 @@
 #pragma once
 // Relays one game-state event of the game controller to listeners wired in the scene data.
+#include "engine/core/Component.h"
 #include "engine/data/DesignerEvent.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Controllers {
 class GameController;

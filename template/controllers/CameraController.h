@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #include "template/controllers/CurtainController.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"

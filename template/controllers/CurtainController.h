@@ -2,7 +2,7 @@
 // Two panels that grow from the screen edges until they meet in the middle of the canvas the
 // curtain lies in, and shrink back; the level manager swaps the level while they are closed.
 #include "engine/core/Engine.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 #include "template/helper/TamselCallback.h"
 

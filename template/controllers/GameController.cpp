@@ -9,6 +9,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
 #include "engine/services/Analytics.h"
 #include "engine/tween/Tween.h"

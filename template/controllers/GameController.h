@@ -7,9 +7,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include "engine/data/Reflect.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/input/TouchInput.h"
 #include "template/helper/Singleton.h"
 

@@ -1,5 +1,6 @@
 #include "template/controllers/HapticTimerController.h"
 
+#include "engine/data/Reflect.h"
 #include "template/data/RemoteParameters.h"
 
 namespace TamselTemplate::Controllers {

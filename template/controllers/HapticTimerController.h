@@ -2,7 +2,8 @@
 // Every vibration of the game goes through this limiter: at most one preset per interval of
 // wall-clock time; requests in between are dropped, not queued.
 #include <limits>
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 #include "engine/services/Haptics.h"
 #include "template/helper/Singleton.h"

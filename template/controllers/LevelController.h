@@ -8,12 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/text/Text3D.h"
 
-namespace engine {
-template <class T>
-class Reflector;
-}
 namespace TamselTemplate::Data {
 class RemoteParameters;
 }

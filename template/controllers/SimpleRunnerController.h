@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/SpaceEnum.h"
 
 namespace engine {

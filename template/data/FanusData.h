@@ -2,7 +2,7 @@
 // One entry of the fanus catalogue.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 namespace TamselTemplate::Data {
@@ -16,13 +16,7 @@ struct FanusData {
     int ValueCapacity = 100;
     int NumberOfMoneyCapacity = 0;
 
-    static void Reflect(engine::RecordReflector<FanusData>& r) {
-        r.Field("Name", &FanusData::Name);
-        r.Field("Template", &FanusData::Template);
-        r.Field("ActivationLevel", &FanusData::ActivationLevel);
-        r.Field("ValueCapacity", &FanusData::ValueCapacity, engine::NonNegative);
-        r.Field("NumberOfMoneyCapacity", &FanusData::NumberOfMoneyCapacity, engine::NonNegative);
-    }
+    static void Reflect(engine::RecordReflector<FanusData>& r);
 };
 
 }  // namespace TamselTemplate::Data

@@ -2,7 +2,7 @@
 // One level record of the catalogue.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 namespace TamselTemplate::Data {
@@ -14,12 +14,7 @@ struct LevelData {
     engine::Template levelTemplate;
     bool hasTutorial = false;
 
-    static void Reflect(engine::RecordReflector<LevelData>& r) {
-        r.Field("levelName", &LevelData::levelName);
-        r.Field("price", &LevelData::price, engine::NonNegative);
-        r.Field("levelTemplate", &LevelData::levelTemplate);
-        r.Field("hasTutorial", &LevelData::hasTutorial);
-    }
+    static void Reflect(engine::RecordReflector<LevelData>& r);
 };
 
 }  // namespace TamselTemplate::Data

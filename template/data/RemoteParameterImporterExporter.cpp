@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/Application.h"
+#include "engine/data/Reflect.h"
 #include "template/data/RemoteParameters.h"
 
 namespace TamselTemplate::Data {

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/TextAsset.h"
 
 namespace TamselTemplate::Data {

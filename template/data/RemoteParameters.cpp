@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Data {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 
 namespace TamselTemplate::Data {

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/pool/Pool.h"
 
 namespace TamselTemplate::Helper {

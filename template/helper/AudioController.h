@@ -4,7 +4,7 @@
 // has played. The controller removes its whole object once maxPassiveDuration seconds pass
 // without a play starting. Call Initialize before the first play: the pitch is 0 until then.
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 namespace TamselTemplate::Helper {

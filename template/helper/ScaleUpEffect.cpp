@@ -1,6 +1,7 @@
 #include "template/helper/ScaleUpEffect.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
 
 namespace TamselTemplate::Helper {

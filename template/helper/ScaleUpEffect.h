@@ -1,7 +1,9 @@
 #pragma once
 // Pops its object in from zero to the scale it had when first enabled, on every enable; a disable
 // completes the pop-in at once.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/tween/Ease.h"
 
 namespace TamselTemplate::Helper {

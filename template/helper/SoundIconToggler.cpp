@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

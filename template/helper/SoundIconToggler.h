@@ -2,7 +2,7 @@
 // The sound button: mutes or unmutes everything the game plays through the global listener
 // volume, and shows the matching icon. Every start begins with sound on; nothing is saved.
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

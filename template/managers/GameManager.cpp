@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/data/Reflect.h"
 #include "engine/services/Analytics.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/HapticTimerController.h"

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/data/DataCheck.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/controllers/LevelMoneySource.h"
 #include "template/data/FanusData.h"
 #include "template/helper/Singleton.h"

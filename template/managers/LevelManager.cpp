@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/Reflect.h"
 #include "engine/data/SceneManager.h"
 #include "template/controllers/CurtainController.h"
 #include "template/controllers/GameController.h"

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Random.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/data/LevelData.h"
 #include "template/helper/Singleton.h"
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/data/Reflect.h"
 #include "engine/ui/Label.h"
 #include "template/controllers/GameController.h"
 #include "template/managers/LevelManager.h"

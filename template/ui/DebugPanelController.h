@@ -1,7 +1,7 @@
 #pragma once
 // Developer panel: a level-number field and buttons to wipe the save, step the field and jump.
 #include <optional>
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,5 +1,6 @@
 #include "template/ui/InGameUIController.h"
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 
 namespace TamselTemplate::UI {

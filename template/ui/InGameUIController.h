@@ -1,6 +1,7 @@
 #pragma once
 // Shown while gameplay runs.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/ui/UIElement.h"
 
 namespace TamselTemplate::UI {

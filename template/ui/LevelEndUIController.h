@@ -1,6 +1,7 @@
 #pragma once
 // The level-end screen with its win and fail panels and the buttons that go on.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/ui/UIElement.h"
 
 namespace TamselTemplate::UI {

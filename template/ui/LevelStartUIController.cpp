@@ -1,5 +1,6 @@
 #include "template/ui/LevelStartUIController.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
 #include "template/controllers/GameController.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shown when a level is announced; the first touch outside the UI starts the game.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/input/Finger.h"
 #include "template/ui/UIElement.h"
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 
 namespace TamselTemplate::UI {

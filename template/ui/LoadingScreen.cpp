@@ -1,5 +1,6 @@
 #include "template/ui/LoadingScreen.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 

@@ -2,7 +2,8 @@
 // A full-screen overlay whose graphics fade in and out together.
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 
 namespace engine {

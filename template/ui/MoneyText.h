@@ -1,6 +1,7 @@
 #pragma once
 // A label bound to the wallet or to the level money.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/ui/TextController.h"
 
 namespace TamselTemplate::Controllers {

@@ -1,6 +1,7 @@
 #include "template/ui/RemoteParametersOverlay.h"
 
 #include "engine/core/Application.h"
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 #include "template/data/RemoteParameters.h"
 

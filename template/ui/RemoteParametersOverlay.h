@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Data {
 class RemoteParameters;

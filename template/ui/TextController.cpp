@@ -1,5 +1,6 @@
 #include "template/ui/TextController.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/text/ScreenText.h"
 #include "engine/text/Text3D.h"
 #include "engine/ui/Label.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Writes prefix + text + suffix into whichever text component its object carries.
 #include <string>
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 #include "engine/core/Engine.h"
 #include "template/helper/TextTarget.h"

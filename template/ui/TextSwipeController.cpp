@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 

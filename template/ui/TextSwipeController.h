@@ -1,7 +1,8 @@
 #pragma once
 // Slides a UI element into its place from beyond a screen edge, or out beyond an edge.
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::UI {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shown at gameplay start on levels whose record asks for it.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/ui/UIElement.h"
 
 namespace TamselTemplate::UI {

@@ -1,5 +1,6 @@
 #include "template/ui/UIElement.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "template/controllers/GameController.h"
 #include "template/managers/LevelManager.h"

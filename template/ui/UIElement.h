@@ -2,7 +2,7 @@
 // Base of every panel: shows and hides its UI objects, drives a tree of sub-panels, and refuses to
 // be switched before it has been initialised.
 #include <vector>
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 #include "engine/core/Engine.h"
 

@@ -1,5 +1,6 @@
 #include "template/ui/UIManager.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/ui/RectTransform.h"
 #include "template/ui/UIElement.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // Root of the main canvas: initialises the panels directly below it.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/ui/Canvas.h"
 #include "template/helper/Singleton.h"
 

@@ -1,6 +1,7 @@
 #include "template/ui/VersionUI.h"
 
 #include "engine/core/Application.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Label.h"
 
 namespace TamselTemplate::UI {

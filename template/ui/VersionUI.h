@@ -1,7 +1,7 @@
 #pragma once
 // Shows the application version in development builds only.
 #include "engine/core/Engine.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::UI {
 

@@ -17,6 +17,7 @@
 #include "engine/audio/WavFile.h"
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 namespace {
