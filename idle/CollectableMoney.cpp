@@ -1,6 +1,7 @@
 #include "idle/CollectableMoney.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "idle/MoneyStack.h"
 #include "template/managers/GameManager.h"

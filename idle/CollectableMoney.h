@@ -2,7 +2,8 @@
 // A bill lying in the idle area: the character (tag "Player") walking over its trigger picks it
 // up onto its money stack and adds one to the level money. A pooled bill lies ready again on
 // every spawn.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 class Collider;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
 #include "idle/MoneyStack.h"
 #include "template/managers/GameManager.h"

@@ -1,6 +1,7 @@
 #include "idle/IdleLevelEndController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace ActionIdleMovement {
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "idle/DepositMoneyArea.h"
 
 namespace ActionIdleMovement {

@@ -1,6 +1,7 @@
 #include "idle/IdleMovementController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "idle/JoystickController.h"
 #include "template/controllers/GameController.h"
 

@@ -2,8 +2,9 @@
 // Walks and turns the idle area's character from the joystick while the game runs: screen x maps
 // to world x and screen y to world z, at movementSpeed world units a second per pixel of the
 // knob's offset, turning towards the walking direction at rotationSpeed degrees a second.
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Controllers {
 class GameController;

@@ -1,5 +1,6 @@
 #include "idle/IdleSceneStarter.h"
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 
 namespace ActionIdleMovement {

@@ -1,6 +1,7 @@
 #include "idle/JoystickController.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
 
 namespace ActionIdleMovement {

@@ -6,7 +6,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/data/DataCheck.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/input/Finger.h"
 #include "engine/ui/RectTransform.h"
 #include "template/helper/Singleton.h"

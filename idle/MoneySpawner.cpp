@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/pool/Pool.h"
 #include "idle/CollectableMoney.h"
 

@@ -5,9 +5,10 @@
 // object pool and go back to it when spent.
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/DataCheck.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 namespace ActionIdleMovement {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/data/DataCheck.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "idle/IWallet.h"
 #include "template/helper/Grid3D.h"
 #include "template/helper/Singleton.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/data/AssetFields.h"
+#include "engine/data/Reflect.h"
 
 namespace engine {
 

@@ -5,7 +5,8 @@
 // a bare array of keys, or the path of a file holding either.
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/data/FieldTraitsFwd.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 

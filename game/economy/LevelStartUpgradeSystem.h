@@ -4,7 +4,7 @@
 // type's name; the designer-set price lists give the price of each next level.
 #include <vector>
 
-#include "engine/data/FieldTraits.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/data/DataCheck.h"
 #include "engine/data/Template.h"
 

@@ -1,5 +1,6 @@
 #include "game/tools/AddMoneyGameController.h"
 
+#include "engine/data/Reflect.h"
 #include "template/controllers/GameController.h"
 
 void AddMoneyGameController::AddGameMoney() {

@@ -1,6 +1,7 @@
 #pragma once
 // A debug button's target: 100 more in the wallet.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 class AddMoneyGameController : public engine::Component {
 public:

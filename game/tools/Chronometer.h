@@ -1,6 +1,7 @@
 #pragma once
 // An empty marker component kept for scenes that carry it.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 class Chronometer : public engine::Component {
 public:

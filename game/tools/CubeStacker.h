@@ -1,6 +1,7 @@
 #pragma once
 // A construction aid: each press of space adds a copy of its template n + 3 units above it.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 class CubeStacker : public engine::Component {

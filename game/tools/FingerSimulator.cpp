@@ -1,6 +1,7 @@
 #include "game/tools/FingerSimulator.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/RectTransform.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // An on-screen finger for screen recordings, on a UI image: while FollowKey is held it eases
 // towards the mouse pointer; ScaleKey shrinks it (a press) until released.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/input/KeyInput.h"
 #include "engine/tween/Ease.h"
 

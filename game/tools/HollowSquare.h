@@ -3,8 +3,10 @@
 // object's children: made again when missing (on validation and by fanus bake), then placed.
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/Bakeable.h"
+#include "engine/data/ReflectFwd.h"
 
 class HollowSquare : public engine::Component, public engine::Bakeable {
 public:

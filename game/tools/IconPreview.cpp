@@ -1,6 +1,7 @@
 #include "game/tools/IconPreview.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 class IconPreview : public engine::Component {
 public:

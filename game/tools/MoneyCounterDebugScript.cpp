@@ -1,5 +1,6 @@
 #include "game/tools/MoneyCounterDebugScript.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/ui/Label.h"
 #include "template/managers/GameManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // A developer's counter of the level money, written into its label when asked.
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "template/helper/Singleton.h"
 
 namespace engine {

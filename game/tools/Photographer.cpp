@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/render/RenderWorld.h"
 
 void Photographer::Update() {

@@ -4,7 +4,8 @@
 // breakAfterShot, stops game time.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/input/KeyInput.h"
 
 class Photographer : public engine::Component {

@@ -1,6 +1,7 @@
 #include "game/tools/SelfDestroyer.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 void SelfDestroyer::DestroySelf() {
     engine().Destroy(sceneObject());

@@ -1,6 +1,7 @@
 #pragma once
 // A target for designer-bound callbacks: removes its own object.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 class SelfDestroyer : public engine::Component {
 public:

@@ -7,6 +7,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/render/RenderWorld.h"
 
 namespace fs = std::filesystem;

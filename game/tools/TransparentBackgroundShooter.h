@@ -4,8 +4,9 @@
 // a new folder each run. Game time advances by exactly 1 / frameRate per frame meanwhile.
 #include <string>
 
+#include "engine/core/Component.h"
 #include "engine/core/Routine.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/render/RgbaImage.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/DataCheck.h"
-#include "engine/data/FieldTraits.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 #include "template/controllers/LevelTable.h"
 

@@ -1,6 +1,7 @@
 #include "template/helper/AnimatorMoveSync.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/render/Animator.h"
 
 namespace TamselTemplate::Helper {

@@ -3,8 +3,9 @@
 // its animator every frame.
 #include <string>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 class Animator;

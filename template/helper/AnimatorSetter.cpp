@@ -1,6 +1,7 @@
 #include "template/helper/AnimatorSetter.h"
 
 #include "engine/core/Log.h"
+#include "engine/data/Reflect.h"
 #include "engine/render/Animator.h"
 
 namespace TamselTemplate::Helper {

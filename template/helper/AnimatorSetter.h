@@ -2,7 +2,8 @@
 // Sets one parameter of its object's animator on creation: a float, an int, a bool, or a trigger.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

@@ -1,6 +1,7 @@
 #include "template/helper/ColliderChecker.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/Physics.h"
 
 namespace TamselTemplate::Helper {

@@ -3,7 +3,8 @@
 // the layers of colliderLayer.
 #include <cstdint>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/render/Gizmos.h"
 
 namespace TamselTemplate::Helper {

@@ -1,6 +1,7 @@
 #pragma once
 // Removes its object on its first frame when the game runs on Android (never on the desktop).
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

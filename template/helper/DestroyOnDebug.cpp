@@ -1,6 +1,7 @@
 #include "template/helper/DestroyOnDebug.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Removes its object on its first frame in a debug build (one made without NDEBUG) or inside the
 // authoring tools, each as its flag allows: release-only content.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

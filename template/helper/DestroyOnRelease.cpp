@@ -1,6 +1,7 @@
 #include "template/helper/DestroyOnRelease.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

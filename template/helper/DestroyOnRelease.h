@@ -1,7 +1,8 @@
 #pragma once
 // Removes its object on creation unless this is a debug build (one made without NDEBUG):
 // debug-only content.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

@@ -2,8 +2,9 @@
 // An obstacle that slides back and forth along an axis, centred on where it was placed, or swings
 // around a centre at orbitDistance along orbitDirection. Every slide follows the shared game clock,
 // so all slides move in phase.
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/SpaceEnum.h"
 
 namespace TamselTemplate::Helper {

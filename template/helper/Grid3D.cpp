@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

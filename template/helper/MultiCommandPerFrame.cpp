@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

@@ -4,8 +4,9 @@
 // raises OnCommandsCompleted, logs the time taken and removes its own object.
 #include <functional>
 
+#include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/Bakeable.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/SpaceEnum.h"
 #include "engine/data/Template.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/Reflect.h"
 
 namespace TamselTemplate::Helper {
 

@@ -2,8 +2,10 @@
 // Lays out a row of copies of a template along its forward axis, gapBetweenObjects apart from its
 // own position on, under spawnParent (itself when unset); fanus bake runs it. Each place is marked
 // with a magenta gizmo sphere.
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/Bakeable.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 #include "engine/render/Gizmos.h"
 

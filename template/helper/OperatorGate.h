@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 class Collider;

@@ -1,6 +1,7 @@
 #include "template/helper/RagdollKiller.h"
 
 #include "engine/core/Transform.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace TamselTemplate::Helper {

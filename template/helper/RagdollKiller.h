@@ -3,8 +3,9 @@
 // with a push per bone; Revive puts them back.
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace engine {
 class Rigidbody;

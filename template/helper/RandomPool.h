@@ -1,7 +1,8 @@
 #pragma once
 // Scatters copies of a template at random, non-overlapping places inside the box collider of its
 // object, when asked in a running game; the copies become its children.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/Template.h"
 
 namespace TamselTemplate::Helper {

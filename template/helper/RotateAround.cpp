@@ -1,6 +1,7 @@
 #include "template/helper/RotateAround.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace TamselTemplate::Helper {

@@ -1,8 +1,9 @@
 #pragma once
 // Turns its object about a line through a pivot, in the frame tick or in the physics step; with
 // limits it swings its world y rotation between the two limit angles instead.
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/data/SpaceEnum.h"
 
 namespace engine {

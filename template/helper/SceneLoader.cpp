@@ -1,6 +1,7 @@
 #include "template/helper/SceneLoader.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/data/SceneManager.h"
 
 namespace TamselTemplate::Helper {

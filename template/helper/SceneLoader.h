@@ -3,7 +3,8 @@
 // at the end of the frame, so the button that asked may be destroyed by it.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

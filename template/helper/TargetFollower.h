@@ -1,8 +1,9 @@
 #pragma once
 // Copies another transform's position (keeping the offset it had on creation) and rotation, at
 // once or eased by a lerp each frame. Does nothing while it has no target.
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

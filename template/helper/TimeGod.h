@@ -1,6 +1,7 @@
 #pragma once
 // Keeps the engine's time scale at timeScale: any other change is undone on the next frame.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::Helper {
 

@@ -2,8 +2,9 @@
 // The toolkit's small static helpers, and a scene object to hang miscellaneous work on.
 #include <string_view>
 
+#include "engine/core/Component.h"
 #include "engine/core/Transform.h"
-#include "engine/data/Reflect.h"
+#include "engine/data/ReflectFwd.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "template/sdk/FB_Manager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
 #include "engine/services/Analytics.h"
 
 namespace TamselTemplate::SDK {

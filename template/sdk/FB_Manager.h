@@ -4,7 +4,8 @@
 // While the SDK's own screens cover the game, the game's time stands still.
 #include <string>
 
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::SDK {
 

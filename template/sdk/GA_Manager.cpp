@@ -1,5 +1,6 @@
 #include "template/sdk/GA_Manager.h"
 
+#include "engine/data/Reflect.h"
 #include "engine/services/Analytics.h"
 
 namespace TamselTemplate::SDK {

@@ -1,6 +1,7 @@
 #pragma once
 // Starts the second analytics service on its first frame; nothing more.
-#include "engine/data/Reflect.h"
+#include "engine/core/Component.h"
+#include "engine/data/ReflectFwd.h"
 
 namespace TamselTemplate::SDK {
 

@@ -13,6 +13,8 @@ source(engine/render/gl/Window.cpp "#include <SDL.h>" "#include \"engine/render/
 source(template/helper/Haptics.cpp "#include \"template/helper/Singleton.h\"" "#include \"template/data/Tuning.h\"" "#include <SDL.h>")
 source(template/ui/Screen.cpp "#include \"template/managers/Levels.h\"" "#include \"template/controllers/Game.h\"")
 source(template/controllers/Game.cpp "#include \"template/managers/Levels.h\"")
+source(template/controllers/Game.h "#include \"engine/data/ReflectFwd.h\"" "#include \"engine/data/Reflect.h\"" "#include <nlohmann/json.hpp>")
+source(template/controllers/Tuning.cpp "#include \"engine/data/Reflect.h\"" "#include <nlohmann/json.hpp>")
 source(template/extra/Tool.h "#include \"template/helper/Singleton.h\"")
 source(game/flow/Player.cpp "#include \"template/ui/Screen.h\"" "#include \"idle/Joystick.h\"" "#include \"tests/Fixture.h\"" "#include <btBulletDynamicsCommon.h>")
 source(idle/Joystick.cpp "#include \"game/flow/Player.h\"" "#include \"engine/render/Mesh.h\"")
@@ -28,6 +30,8 @@ set(expected
   "game/flow/Player.cpp:5: includes <btBulletDynamicsCommon.h>: game code sees only the engine, never SDL, OpenGL or Bullet"
   "idle/Joystick.cpp:2: includes \"game/flow/Player.h\": game/ and idle/ never include each other"
   "template/controllers/Game.cpp:2: includes \"template/managers/Levels.h\": template/controllers may not include template/managers, a later layer"
+  "template/controllers/Game.h:3: includes \"engine/data/Reflect.h\": a game-code header declares the reflector (engine/data/ReflectFwd.h); its source includes the reflection"
+  "template/controllers/Game.h:4: includes <nlohmann/json.hpp>: a game-code header leaves the JSON library to its source"
   "template/extra/Tool.h:2: includes \"template/helper/Singleton.h\": template/extra is not one of the template layers (helper data controllers managers ui sdk)"
   "template/helper/Haptics.cpp:3: includes \"template/data/Tuning.h\": template/helper may not include template/data, a later layer"
   "template/helper/Haptics.cpp:4: includes <SDL.h>: game code sees only the engine, never SDL, OpenGL or Bullet")
@@ -44,6 +48,7 @@ source(engine/core/Engine.h "#include \"engine/core/Ref.h\"")
 source(engine/render/gl/Window.cpp "#include <SDL.h>")
 source(template/helper/Haptics.cpp "#include \"template/helper/Singleton.h\"")
 source(template/controllers/Game.cpp "#include \"template/data/Tuning.h\"")
+source(template/controllers/Game.h "#include \"engine/data/ReflectFwd.h\"")
 file(REMOVE ${TREE}/template/extra/Tool.h)
 source(game/flow/Player.cpp "#include \"template/ui/Screen.h\"")
 source(idle/Joystick.cpp "#include \"template/ui/Screen.h\"")
