@@ -1,14 +1,6 @@
 // fanus play: the game scene in a portrait window, driven by real time, with the mouse or a touch
 // screen as the finger. Without a display the same scene is played headless by fanus sim.
-#include <SDL.h>
-
-#include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +11,11 @@
 #include "app/DataFolder.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/sdl/SdlAudioOutput.h"
-#include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/input/TouchInputSystem.h"
-#include "engine/input/sdl/SdlInput.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/SdlPlatform.h"
 #include "engine/render/gl/Window.h"
-#include "engine/services/Analytics.h"
-#include "engine/storage/SqliteStore.h"
+#include "game/tools/DesktopControls.h"
 #include "game/tools/TransparentBackgroundShooter.h"
 
 namespace fanus::app {
@@ -45,13 +33,6 @@ struct PlayOptions {
     std::string seed;
     std::string scene;  // empty: the game
 };
-
-// Longest frame step taken from real time: a stall (a dragged window, a breakpoint) must not
-// throw the game a second's worth of motion in one frame.
-constexpr double kMaxFrameSeconds = 0.1;
-// Frames of a --frames run advance by this fixed step, so a capture is the same on every run.
-constexpr double kCaptureStep = 1.0 / 60.0;
-constexpr int kDefaultFrameRate = 60;
 
 void PrintPlayHelp() {
     std::printf(
@@ -155,84 +136,10 @@ std::vector<std::string> SimArgs(const PlayOptions& o) {
     return args;
 }
 
-bool SaveFrame(engine::Engine& e, const std::string& path) {
-    engine::RgbaImage frame;
-    if (!e.GetService<engine::RenderWorld>().ReadFrame(frame)) {
-        engine::Log::Error("screenshot: no frame was drawn");
-        return false;
-    }
-    std::string error;
-    if (!engine::WritePng(path, frame, &error)) {
-        engine::Log::Error("screenshot: {}", error);
-        return false;
-    }
-    engine::Log::Info("screenshot: {} ({}x{})", path, frame.width, frame.height);
-    return true;
-}
-
-// A capture of every frame by the main camera into a new folder based on folder: frames of them
-// (unbounded when 0), quitting after the last one when asked.
-engine::Ref<TransparentBackgroundShooter> StartCapture(engine::Engine& e, const std::string& folder,
-                                                       int frames, bool quitWhenDone) {
-    engine::Camera* cam = engine::Camera::main();
-    if (cam == nullptr) {
-        engine::Log::Error("capture: the scene has no main camera to capture");
-        return {};
-    }
-    engine::Ref<TransparentBackgroundShooter> shooter;
-    {
-        engine::Engine::CreationBatch batch(e);
-        auto& s = cam->sceneObject().AddComponent<TransparentBackgroundShooter>();
-        s.folderBaseName = folder;
-        s.framesToCapture = frames > 0 ? frames : std::numeric_limits<int>::max();
-        s.quitWhenDone = quitWhenDone;
-        shooter = &s;
-    }
-    if (shooter && !shooter->done)
-        engine::Log::Info("capture: frames go to {}", shooter->folderName);
-    return shooter;
-}
-
-// F11: stops a running capture, else starts one under the user data folder.
-void ToggleCapture(engine::Engine& e, engine::Ref<TransparentBackgroundShooter>& shooter) {
-    if (shooter && !shooter->done) {
-        engine::Log::Info("capture: stopped after {} frames in {}", shooter->videoFrame,
-                          shooter->folderName);
-        e.Destroy(*shooter);
-        shooter.Reset();
-        return;
-    }
-    if (shooter) e.Destroy(*shooter);
-    const std::filesystem::path dir = engine::UserDataFolder() / "captures";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    shooter = StartCapture(e, (dir / "capture").string(), 0, false);
-}
-
-// A fresh name in the user data folder for an F12 screenshot.
-std::string ScreenshotPath() {
-    namespace fs = std::filesystem;
-    const fs::path dir = engine::UserDataFolder() / "screenshots";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path p = dir / (std::string("fanus-") + stamp + ".png");
-    for (int n = 2; fs::exists(p, ec); ++n) {
-        p = dir / (std::string("fanus-") + stamp + "-" + std::to_string(n) + ".png");
-    }
-    return p.string();
-}
-
 int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> window) {
     engine::EngineOptions eo;
     if (!o.seed.empty()) ParseNumber(std::string_view(o.seed), eo.seed);
     engine::Engine e{eo};
-    // Real time drives the frames of an open-ended run; a counted run keeps the fixed step.
-    if (o.frames == 0) e.SetClock(std::make_unique<engine::SteadyClock>());
 
     auto& renderer = e.GetService<engine::gl::GlRenderer>();
     std::string error;
@@ -242,9 +149,7 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     }
     engine::Log::Info("window {}x{} on {} ({})", window->width(), window->height(),
                       window->driver(), window->rendererName());
-    auto input = std::make_unique<engine::SdlInput>(e, window->sdlWindow());
-    engine::SdlInput& keys = *input;
-    e.GetService<engine::TouchInputSystem>().SetBackend(std::move(input));
+    engine::gl::SdlPlatform platform(e, *window);
     std::string audioProblem;
     if (auto audio = engine::SdlAudioOutput::Open(&audioProblem)) {
         e.GetService<engine::AudioSystem>().SetOutput(std::move(audio));
@@ -257,60 +162,21 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         std::fprintf(stderr, "play: %s\n", error.c_str());
         return 1;
     }
-
-    engine::Ref<TransparentBackgroundShooter> capture;
+    // The keys of the desktop.
+    auto& controls = e.CreateObject("DesktopControls").AddComponent<DesktopControls>();
     if (!o.capture.empty()) {
-        capture = StartCapture(e, o.capture, o.frames, o.frames > 0);
+        auto capture = controls.StartCapture(o.capture, o.frames, o.frames > 0);
         if (!capture || capture->done) return 1;
     }
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    int frame = 0;
-    bool quit = false;
-    bool wasAway = false;
-    while (!quit && !engine::Application::quitRequested()) {
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev) != 0) {
-            if (ev.type == SDL_QUIT) quit = true;
-            keys.Handle(ev);
-            if (ev.type == SDL_KEYDOWN && ev.key.repeat == 0 && ev.key.keysym.sym == SDLK_F11)
-                ToggleCapture(e, capture);
-        }
-        if (quit) break;
-        // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
-        if (const bool away = keys.paused() || !keys.focused(); away != wasAway) {
-            wasAway = away;
-            e.GetService<engine::AnalyticsService>().OnApplicationPause(away);
-        }
-        const auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (o.frames > 0) dt = kCaptureStep;
-        dt = std::min(dt, kMaxFrameSeconds);
-
-        renderer.statusText = keys.paused() ? "Paused" : "";
-        e.Step(dt);
-        ++frame;
-        if (keys.TakeScreenshotRequest()) SaveFrame(e, ScreenshotPath());
-        const bool lastFrame = o.frames > 0 && frame >= o.frames;
-        if (lastFrame && !o.screenshot.empty() && !SaveFrame(e, o.screenshot)) return 1;
-        window->Present();
-        if (lastFrame) break;
-
-        // Pace to the target frame rate; a blocking swap (vsync) usually does it already.
-        if (o.frames == 0) {
-            const int fps = engine::Application::targetFrameRate() > 0
-                                ? engine::Application::targetFrameRate()
-                                : kDefaultFrameRate;
-            const auto due = now + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(1.0 / fps));
-            const auto left = std::chrono::duration<double, std::milli>(due - Clock::now());
-            if (left.count() > 1.0) SDL_Delay(static_cast<Uint32>(left.count()));
-        }
-    }
+    engine::gl::FrameLoopOptions loop;
+    loop.frames = o.frames;
+    const bool ok = platform.Run(loop, [&](int frame) {
+        const bool last = o.frames > 0 && frame >= o.frames;
+        return !last || o.screenshot.empty() || DesktopControls::SaveFrame(e, o.screenshot);
+    });
     renderer.Detach();
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -333,10 +199,9 @@ int RunPlay(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return RunSim(SimArgs(o));
     }
-    // A capture needs no screen: SDL draws it through its offscreen driver.
-    if (!display) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-
     engine::gl::WindowOptions wo;
+    // A capture needs no screen: SDL draws it through its offscreen driver.
+    wo.offscreen = !display;
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;

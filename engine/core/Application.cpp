@@ -75,4 +75,8 @@ bool Application::quitRequested() {
     return A().quitRequested;
 }
 
+bool Application::isFocused() {
+    return A().focused;
+}
+
 }  // namespace engine

@@ -33,6 +33,8 @@ struct ApplicationState {
     // Builds without NDEBUG are debug builds; tests may set either.
     bool isDebugBuild = kDebugBuild;
     bool quitRequested = false;
+    // False while the window has lost the keyboard focus (set by the platform backend).
+    bool focused = true;
 };
 
 class Application {
@@ -57,6 +59,7 @@ public:
     static bool isDebugBuild();
     static void Quit();
     static bool quitRequested();
+    static bool isFocused();
 };
 
 // The version the build was made with.

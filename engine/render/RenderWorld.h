@@ -1,6 +1,7 @@
 #pragma once
 // The drawables of an engine (enabled mesh renderers, particle effects and blob shadows, in enable
 // order), the light, and the frame read-back of whichever renderer is attached. Made on first use.
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -57,6 +58,9 @@ public:
 
     // Drawn with while no Light component is enabled.
     DirectionalLight light;
+    // A line the window shows across the middle over everything (e.g. "Paused"); empty shows
+    // nothing. Headless runs keep it unseen.
+    std::string statusText;
     // The first enabled Light component's settings, else light.
     DirectionalLight CurrentLight() const;
 

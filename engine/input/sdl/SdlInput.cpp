@@ -130,8 +130,6 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             return true;
         }
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
             // A button released outside a window that lost the focus never reports its up: the
             // finger lifts where the mouse was last seen, so no touch is left hanging.
             if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST || !mouseDown_) return false;
@@ -139,42 +137,21 @@ bool SdlInput::Handle(const SDL_Event& ev) {
             pending_.push_back({TouchEvent::Kind::Up, mouseIndex_, lastMouse_});
             return true;
         case SDL_KEYUP:
-            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None)
+            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None) {
                 engine_.GetService<KeyInput>().Release(key);
+                return true;
+            }
             return false;
         case SDL_KEYDOWN:
             if (ev.key.repeat != 0) return false;
-            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None)
+            if (const KeyCode key = ToKeyCode(ev.key.keysym.sym); key != KeyCode::None) {
                 engine_.GetService<KeyInput>().Press(key);
-            if (ev.key.keysym.sym == SDLK_ESCAPE) {
-                SetPaused(!paused_);
-                return true;
-            }
-            if (ev.key.keysym.sym == SDLK_F12) {
-                screenshot_ = true;
                 return true;
             }
             return false;
         default:
             return false;
     }
-}
-
-void SdlInput::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    if (paused) {
-        scaleBeforePause_ = engine_.time.timeScale;
-        engine_.time.timeScale = 0.0f;
-    } else {
-        engine_.time.timeScale = scaleBeforePause_;
-    }
-}
-
-bool SdlInput::TakeScreenshotRequest() {
-    const bool r = screenshot_;
-    screenshot_ = false;
-    return r;
 }
 
 void SdlInput::Poll(std::vector<TouchEvent>& out) {

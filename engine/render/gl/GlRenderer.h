@@ -49,8 +49,6 @@ public:
     void Detach();
     bool attached() const { return window_ != nullptr; }
 
-    // Drawn on a dark band across the middle over everything (e.g. "Paused"); empty shows nothing.
-    std::string statusText;
     const RenderStats& stats() const { return stats_; }
     Font* font() const { return font_.get(); }
 

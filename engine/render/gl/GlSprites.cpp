@@ -100,7 +100,9 @@ void GlRenderer::DrawUi() {
                  l.alignment, l.color);
         }
     }
-    if (!statusText.empty()) {
+    // The status line, on a dark band across the middle over everything.
+    if (const std::string& statusText = engine().GetService<RenderWorld>().statusText;
+        !statusText.empty()) {
         const Rect band{0, h * 0.5f - 50, w, 100};
         Quad({band.x, band.y, 0}, {band.xMax(), band.y, 0}, {band.xMax(), band.yMax(), 0},
              {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.55f));

@@ -31,6 +31,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
     };
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -17,6 +17,8 @@ struct WindowOptions {
     bool resizable = true;
     // Not shown on screen (tests, capture runs).
     bool hidden = false;
+    // Drawn through SDL's offscreen driver, which needs no display (a capture run without one).
+    bool offscreen = false;
     bool vsync = true;
 };
 

@@ -10,11 +10,13 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/input/sdl/SdlInput.h"
+#include "engine/input/KeyInput.h"
+#include "engine/input/TouchInputSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/SdlPlatform.h"
 #include "engine/render/gl/Window.h"
 #include "engine/text/Text3D.h"
 #include "engine/ui/Canvas.h"
@@ -383,7 +385,7 @@ TEST_F(GlRenderTest, OverlayLabelsSitFromTheTopLeftOverTheScene) {
 
 TEST_F(GlRenderTest, ScreenshotFileEqualsTheFrameReadBack) {
     Cube(Color(0.2f, 0.6f, 0.9f, 1)).transform().SetRotation(math::Euler(20, 30, 0));
-    renderer->statusText = "Paused";
+    e.GetService<RenderWorld>().statusText = "Paused";
     const RgbaImage frame = Frame();
     // The pause banner darkens a band across the middle and writes its text in white there.
     EXPECT_TRUE(Near(At(frame, 5, 480), Color(0.225f, 0.225f, 0.225f), 0.03f))
@@ -402,125 +404,85 @@ TEST_F(GlRenderTest, ScreenshotFileEqualsTheFrameReadBack) {
     EXPECT_TRUE(file == frame);
 }
 
-// The SDL input backend, fed with the events SDL would deliver to the shared window.
-class SdlInputTest : public ::testing::Test {
+// The SDL platform on the shared window: what the window's events do, and the frame loop.
+class SdlPlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window = SharedWindow();
         ASSERT_NE(window, nullptr);
-        input = std::make_unique<SdlInput>(e, window->sdlWindow());
+        platform = std::make_unique<SdlPlatform>(e, *window);
+        platform->PumpEvents();  // whatever the display sent before the test
     }
-    static SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+    void Push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1) << SDL_GetError(); }
+    void PushFocus(Uint8 what) {
         SDL_Event ev{};
-        ev.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            ev.motion.x = x;
-            ev.motion.y = y;
-        } else {
-            ev.button.button = button;
-            ev.button.x = x;
-            ev.button.y = y;
-        }
-        return ev;
-    }
-    static SDL_Event Touch(Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event ev{};
-        ev.type = type;
-        ev.tfinger.fingerId = id;
-        ev.tfinger.x = x;
-        ev.tfinger.y = y;
-        return ev;
-    }
-    static SDL_Event Key(SDL_Keycode key, Uint8 repeat = 0) {
-        SDL_Event ev{};
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = key;
-        ev.key.repeat = repeat;
-        return ev;
-    }
-    std::vector<TouchEvent> Poll() {
-        std::vector<TouchEvent> out;
-        input->Poll(out);
-        return out;
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = what;
+        ev.window.windowID = SDL_GetWindowID(window->sdlWindow());
+        Push(ev);
     }
 
     Engine e{EngineOptions{.consoleLog = false}};
     Window* window = nullptr;
-    std::unique_ptr<SdlInput> input;
+    std::unique_ptr<SdlPlatform> platform;
 };
 
-TEST_F(SdlInputTest, LeftMouseButtonIsFingerZeroWithYUp) {
-    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEMOTION, 5, 5)));  // hovering is no touch
-    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
-    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 0)));
-    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEMOTION, 120, 959)));
-    EXPECT_TRUE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 130, 480)));
-    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 130, 480)));
-    const auto events = Poll();
-    ASSERT_EQ(events.size(), 3u);
-    const TouchEvent::Kind kinds[] = {TouchEvent::Kind::Down, TouchEvent::Kind::Move,
-                                      TouchEvent::Kind::Up};
-    const Vec2 at[] = {{100, 959}, {120, 0}, {130, 479}};
-    for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].kind, kinds[i]) << i;
-        EXPECT_EQ(events[i].id, 0) << i;
-        EXPECT_FLOAT_EQ(events[i].position.x, at[i].x) << i;
-        EXPECT_FLOAT_EQ(events[i].position.y, at[i].y) << i;
-    }
-    EXPECT_TRUE(Poll().empty());
+TEST_F(SdlPlatformTest, KeysTouchesFocusAndACloseReachTheEngine) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F5;
+    Push(key);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 10;
+    press.button.y = 20;
+    Push(press);
+    PushFocus(SDL_WINDOWEVENT_FOCUS_LOST);
+    platform->PumpEvents();
+    EXPECT_FALSE(e.application.focused);
+    EXPECT_FALSE(e.application.quitRequested);
+    e.Step(1.0 / 60.0);
+    EXPECT_TRUE(e.GetService<KeyInput>().GetKeyDown(KeyCode::F5));
+    // The mouse went down, then lifted with the lost focus: one touch on this frame.
+    ASSERT_EQ(e.GetService<TouchInputSystem>().fingers().size(), 1u);
+
+    PushFocus(SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    platform->PumpEvents();
+    EXPECT_TRUE(e.application.focused);
+    EXPECT_TRUE(e.application.quitRequested);
 }
 
-TEST_F(SdlInputTest, TouchFingersTakeTheLowestFreeIndex) {
-    input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));  // the mouse holds finger 0
-    input->Handle(Touch(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
-    input->Handle(Touch(SDL_FINGERDOWN, 12, 0.1f, 0.1f));
-    input->Handle(Touch(SDL_FINGERUP, 77, 0.5f, 0.25f));
-    input->Handle(Touch(SDL_FINGERDOWN, 5, 0.2f, 0.2f));  // takes the index 77 left
-    EXPECT_FALSE(input->Handle(Touch(SDL_FINGERMOTION, 999, 0.3f, 0.3f)));  // never went down
-    const auto events = Poll();
-    ASSERT_EQ(events.size(), 5u);
-    EXPECT_EQ(events[1].id, 1);
-    EXPECT_FLOAT_EQ(events[1].position.x, 270.0f);
-    EXPECT_FLOAT_EQ(events[1].position.y, 959.0f - 240.0f);
-    EXPECT_EQ(events[2].id, 2);
-    EXPECT_EQ(events[3].kind, TouchEvent::Kind::Up);
-    EXPECT_EQ(events[3].id, 1);
-    EXPECT_EQ(events[4].id, 1);
-}
+TEST_F(SdlPlatformTest, ACountedRunTakesFixedStepsAndStopsWhenTold) {
+    std::vector<int> frames;
+    FrameLoopOptions o;
+    o.frames = 3;
+    EXPECT_TRUE(platform->Run(o, [&](int frame) {
+        frames.push_back(frame);
+        return true;
+    }));
+    EXPECT_EQ(frames, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(e.time.frameCount, 3);
+    EXPECT_NEAR(e.time.unscaledTime, 3.0 / 60.0, 1e-9);
 
-TEST_F(SdlInputTest, AMouseTouchIsLiftedWhenTheWindowLosesTheFocus) {
-    input->Handle(Touch(SDL_FINGERDOWN, 3, 0.5f, 0.5f));  // holds finger 0
-    input->Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
-    input->Handle(Mouse(SDL_MOUSEMOTION, 30, 40));
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    EXPECT_TRUE(input->Handle(focus));
-    EXPECT_FALSE(input->Handle(focus));  // nothing left to lift
-    EXPECT_FALSE(input->Handle(Mouse(SDL_MOUSEBUTTONUP, 30, 40)));
-    const auto events = Poll();
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[1].id, 1);  // the mouse takes the next free index
-    EXPECT_EQ(events[3].kind, TouchEvent::Kind::Up);
-    EXPECT_EQ(events[3].id, 1);
-    EXPECT_FLOAT_EQ(events[3].position.x, 30.0f);
-    EXPECT_FLOAT_EQ(events[3].position.y, 919.0f);
-}
-
-TEST_F(SdlInputTest, EscapeTogglesThePauseAndF12AsksForOneScreenshot) {
-    e.time.timeScale = 0.5f;
-    EXPECT_TRUE(input->Handle(Key(SDLK_ESCAPE)));
-    EXPECT_TRUE(input->paused());
-    EXPECT_EQ(e.time.timeScale, 0.0f);
-    EXPECT_FALSE(input->Handle(Key(SDLK_ESCAPE, 1)));  // key repeat is ignored
-    EXPECT_TRUE(input->Handle(Key(SDLK_ESCAPE)));
-    EXPECT_FALSE(input->paused());
-    EXPECT_EQ(e.time.timeScale, 0.5f);
-
-    EXPECT_FALSE(input->TakeScreenshotRequest());
-    EXPECT_TRUE(input->Handle(Key(SDLK_F12)));
-    EXPECT_TRUE(input->TakeScreenshotRequest());
-    EXPECT_FALSE(input->TakeScreenshotRequest());
+    // A failing frame ends the run, and a close asked for ends it before the next frame.
+    frames.clear();
+    EXPECT_FALSE(platform->Run(o, [&](int frame) {
+        frames.push_back(frame);
+        return frame < 2;
+    }));
+    EXPECT_EQ(frames, (std::vector<int>{1, 2}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_TRUE(platform->Run(o, [&](int) {
+        ADD_FAILURE() << "a frame ran after the close";
+        return true;
+    }));
+    EXPECT_EQ(e.time.frameCount, 5);
 }
 
 // Run on its own by CTest in sanitizer builds, which expects the leak check to report it: the

@@ -1,0 +1,124 @@
+#include "game/tools/DesktopControls.h"
+
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
+#include "engine/input/KeyInput.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/services/Analytics.h"
+#include "engine/storage/SqliteStore.h"
+#include "game/tools/TransparentBackgroundShooter.h"
+
+void DesktopControls::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    engine::TimeState& time = engine().time;
+    if (paused) {
+        scaleBeforePause_ = time.timeScale;
+        time.timeScale = 0.0f;
+    } else {
+        time.timeScale = scaleBeforePause_;
+    }
+    engine().GetService<engine::RenderWorld>().statusText = paused ? "Paused" : "";
+}
+
+void DesktopControls::Update() {
+    const engine::KeyInput& keys = engine().GetService<engine::KeyInput>();
+    if (keys.GetKeyDown(engine::KeyCode::Escape)) SetPaused(!paused_);
+    if (keys.GetKeyDown(engine::KeyCode::F12)) StartRoutine(SaveAtEndOfFrame(ScreenshotPath()));
+    if (keys.GetKeyDown(engine::KeyCode::F11)) ToggleCapture();
+    // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
+    if (const bool away = paused_ || !engine().application.focused; away != away_) {
+        away_ = away;
+        engine().GetService<engine::AnalyticsService>().OnApplicationPause(away);
+    }
+}
+
+void DesktopControls::OnDestroy() {
+    SetPaused(false);
+}
+
+engine::Routine DesktopControls::SaveAtEndOfFrame(std::string path) {
+    co_await engine::EndOfFrame();
+    SaveFrame(engine(), path);
+}
+
+bool DesktopControls::SaveFrame(engine::Engine& e, const std::string& path) {
+    engine::RgbaImage frame;
+    if (!e.GetService<engine::RenderWorld>().ReadFrame(frame)) {
+        engine::Log::Error("screenshot: no frame was drawn");
+        return false;
+    }
+    std::string error;
+    if (!engine::WritePng(path, frame, &error)) {
+        engine::Log::Error("screenshot: {}", error);
+        return false;
+    }
+    engine::Log::Info("screenshot: {} ({}x{})", path, frame.width, frame.height);
+    return true;
+}
+
+std::string DesktopControls::ScreenshotPath() {
+    namespace fs = std::filesystem;
+    const fs::path dir = engine::UserDataFolder() / "screenshots";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    fs::path p = dir / (std::string("fanus-") + stamp + ".png");
+    for (int n = 2; fs::exists(p, ec); ++n) {
+        p = dir / (std::string("fanus-") + stamp + "-" + std::to_string(n) + ".png");
+    }
+    return p.string();
+}
+
+engine::Ref<TransparentBackgroundShooter> DesktopControls::StartCapture(const std::string& folder,
+                                                                        int frames,
+                                                                        bool quitWhenDone) {
+    engine::Camera* cam = engine::Camera::main();
+    if (cam == nullptr) {
+        engine::Log::Error("capture: the scene has no main camera to capture");
+        return {};
+    }
+    {
+        // The fields are set before the shooter's creation, which makes its folder.
+        engine::Engine::CreationBatch batch(engine());
+        auto& s = cam->sceneObject().AddComponent<TransparentBackgroundShooter>();
+        s.folderBaseName = folder;
+        s.framesToCapture = frames > 0 ? frames : std::numeric_limits<int>::max();
+        s.quitWhenDone = quitWhenDone;
+        capture_ = &s;
+    }
+    if (capture_ && !capture_->done)
+        engine::Log::Info("capture: frames go to {}", capture_->folderName);
+    return capture_;
+}
+
+void DesktopControls::ToggleCapture() {
+    if (capture_ && !capture_->done) {
+        engine::Log::Info("capture: stopped after {} frames in {}", capture_->videoFrame,
+                          capture_->folderName);
+        engine().Destroy(*capture_);
+        capture_.Reset();
+        return;
+    }
+    if (capture_) engine().Destroy(*capture_);
+    const std::filesystem::path dir = engine::UserDataFolder() / "captures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    StartCapture((dir / "capture").string(), 0, false);
+}
+
+void DesktopControls::Reflect(engine::Reflector<DesktopControls>& r) {
+    r.Method("SetPaused", &DesktopControls::SetPaused);
+}
+
+ENGINE_REFLECT(DesktopControls)

@@ -1,0 +1,109 @@
+#include "game/tools/DesktopControls.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/input/KeyInput.h"
+#include "engine/render/RenderWorld.h"
+#include "tests/template/FlowWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::KeyCode;
+using flowtest::FlowWorld;
+
+// Counts the analytics' requests to write what they buffer.
+struct FlushCounter : engine::AnalyticsBackend {
+    void Write(const engine::AnalyticsCall&) override {}
+    void RequestFlush() override { ++flushes; }
+    int flushes = 0;
+};
+
+// A drawn frame of 2x2 pixels, as the window's renderer would give it back.
+struct TwoByTwo : engine::FrameSource {
+    bool ReadFrame(engine::RgbaImage& out) override {
+        out.width = 2;
+        out.height = 2;
+        out.pixels.assign(16, 200);
+        return true;
+    }
+    bool RenderCamera(engine::Camera&, engine::RgbaImage&) override { return false; }
+};
+
+struct DesktopControlsTest : ::testing::Test {
+    FlowWorld w;
+    engine::KeyInput& keys = w.engine.GetService<engine::KeyInput>();
+    DesktopControls& controls = w.Object("DesktopControls").AddComponent<DesktopControls>();
+    FlushCounter* analytics = nullptr;
+
+    DesktopControlsTest() {
+        auto backend = std::make_unique<FlushCounter>();
+        analytics = backend.get();
+        w.engine.GetService<engine::AnalyticsService>().SetBackend(std::move(backend));
+        w.Frames(1);
+    }
+    // One press of key, seen by the next frame.
+    void Tap(KeyCode key) {
+        keys.Press(key);
+        w.Frames(1);
+        keys.Release(key);
+        w.Frames(1);
+    }
+    std::string Status() { return w.engine.GetService<engine::RenderWorld>().statusText; }
+};
+
+TEST_F(DesktopControlsTest, EscapePausesAndResumesAtTheScaleItFoundAndTellsTheAnalytics) {
+    w.engine.time.timeScale = 0.5f;
+    Tap(KeyCode::Escape);
+    EXPECT_TRUE(controls.paused());
+    EXPECT_EQ(w.engine.time.timeScale, 0.0f);
+    EXPECT_EQ(Status(), "Paused");
+    EXPECT_EQ(analytics->flushes, 1);  // the game may not come back
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(controls.paused());
+    EXPECT_EQ(w.engine.time.timeScale, 0.5f);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(analytics->flushes, 1);
+
+    // Losing the window's focus counts as going away too, once.
+    w.engine.application.focused = false;
+    w.Frames(3);
+    EXPECT_EQ(analytics->flushes, 2);
+    w.engine.application.focused = true;
+    w.Frames(1);
+    EXPECT_EQ(analytics->flushes, 2);
+}
+
+TEST_F(DesktopControlsTest, F12SavesTheDrawnFrameInTheUserDataFolder) {
+    const fs::path home =
+        fs::path(::testing::TempDir()) / ("desktop_controls_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+
+    Tap(KeyCode::F12);  // headless: nothing was drawn
+    EXPECT_EQ(w.Errors(), (std::vector<std::string>{"screenshot: no frame was drawn"}));
+
+    TwoByTwo frames;
+    w.engine.GetService<engine::RenderWorld>().SetFrameSource(&frames);
+    Tap(KeyCode::F12);
+    w.engine.GetService<engine::RenderWorld>().SetFrameSource(nullptr);
+    ::unsetenv("XDG_DATA_HOME");
+    std::vector<fs::path> shots;
+    for (const auto& f : fs::directory_iterator(home / "fanus-run/screenshots")) {
+        shots.push_back(f.path());
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].filename().string().rfind("fanus-", 0), 0u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_TRUE(
+        w.log.Contains(engine::LogLevel::Info, "screenshot: " + shots[0].string() + " (2x2)"));
+    fs::remove_all(home);
+}
+
+}  // namespace
