@@ -1,6 +1,8 @@
 // Trigger and collision contacts: found after the step, delivered to both sides.
 #include "engine/physics/PhysicsWorldImpl.h"
 
+#include <array>
+
 namespace engine {
 
 uint32_t PhysicsWorld::Impl::SerialOf(const Proxy& p, int pointIndex) const {
@@ -171,24 +173,29 @@ void PhysicsWorld::Impl::Deliver(EventType type, uint32_t selfSerial, uint32_t o
     Collider* self = LiveCollider(selfSerial);
     Collider* other = LiveCollider(otherSerial);
     if (!self || !other) return;
-    std::vector<Handle> targets{self->sceneObject().handle()};
+    // The lists and the collision are kept between calls: delivering allocates nothing once they
+    // have grown.
+    std::array<Handle, 2> targets{self->sceneObject().handle(), Handle{}};
+    size_t targetCount = 1;
     if (Rigidbody* b = BodyOfCollider(*self); b && &b->sceneObject() != &self->sceneObject())
-        targets.push_back(b->sceneObject().handle());
-    Collision col;
+        targets[targetCount++] = b->sceneObject().handle();
+    Collision& col = deliverCollision;
+    col = Collision{};
     if (type == EventType::CollisionEnter || type == EventType::CollisionExit) {
         col.collider = other;
         col.rigidbody = BodyOfCollider(*other);
-        col.contacts = info.points;
+        col.contacts.assign(info.points.begin(), info.points.end());
         const float s = flip ? -1.0f : 1.0f;
         for (auto& c : col.contacts) c.normal *= s;
         if (!col.contacts.empty()) col.normal = col.contacts.front().normal;
         col.impulse = info.impulse * s;
         col.relativeVelocity = info.relativeVelocity * s;
     }
-    for (Handle target : targets) {
-        auto* obj = ResolveAs<SceneObject>(target);
+    for (size_t t = 0; t < targetCount; ++t) {
+        auto* obj = ResolveAs<SceneObject>(targets[t]);
         if (!obj || !obj->ActiveInHierarchy()) continue;
-        std::vector<Handle> comps;
+        std::vector<Handle>& comps = deliverComponents;
+        comps.clear();
         for (auto& c : obj->components()) comps.push_back(c->handle());
         for (Handle h : comps) {
             // A handler may have destroyed or disabled either side meanwhile.
@@ -216,14 +223,15 @@ void PhysicsWorld::Impl::Deliver(EventType type, uint32_t selfSerial, uint32_t o
 
 void PhysicsWorld::Impl::Dispatch() {
     if (events.empty()) return;
-    std::vector<Event> list;
-    list.swap(events);
+    dispatchList.clear();
+    dispatchList.swap(events);
     dispatching = true;
-    for (const Event& e : list) {
+    for (const Event& e : dispatchList) {
         Deliver(e.type, e.a, e.b, e.info, false);
         Deliver(e.type, e.b, e.a, e.info, true);
     }
     dispatching = false;
+    dispatchList.clear();
 }
 
 Rigidbody* PhysicsWorld::Impl::BodyOfCollider(const Collider& c) const {

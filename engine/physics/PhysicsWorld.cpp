@@ -77,8 +77,10 @@ void PhysicsWorld::Impl::WakeAround(Proxy& p) {
 
 Rigidbody* PhysicsWorld::Impl::FindBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t != nullptr; t = t->parent()) {
-        for (Rigidbody* b : t->sceneObject().GetComponents<Rigidbody>())
-            if (b->registered_) return b;
+        for (const auto& comp : t->sceneObject().components()) {
+            auto* b = dynamic_cast<Rigidbody*>(comp.get());
+            if (b != nullptr && b->registered_) return b;
+        }
     }
     return nullptr;
 }
@@ -118,8 +120,12 @@ void PhysicsWorld::Impl::Associate(Collider& c) {
     }
     if (c.proxy_ != 0 && proxies[c.proxy_ - 1].used && proxies[c.proxy_ - 1].key == key) {
         Proxy& p = proxies[c.proxy_ - 1];
+        // A collider on its own body's object keeps its shape whatever the object's parent: a
+        // coin hopping from table to table is not rebuilt at every hop.
+        const bool same = body != nullptr && p.body == body->handle() &&
+                          &body->sceneObject() == &c.sceneObject() && c.isTrigger == c.wasTrigger_;
         p.body = body ? body->handle() : Handle{};
-        p.dirty = true;
+        if (!same) p.dirty = true;
         // Seen as it now is: else the next step would take it for reparented again, and rebuild.
         c.wasTrigger_ = c.isTrigger;
         c.parent_ = c.transform().parent();
@@ -145,12 +151,14 @@ void PhysicsWorld::Impl::Associate(Collider& c) {
 
 void PhysicsWorld::Impl::ResolvePending() {
     if (pending.empty()) return;
-    std::vector<Handle> list;
-    list.swap(pending);
-    for (Handle h : list) {
+    // Both lists keep their storage, so a steady stream of changes allocates nothing.
+    resolving.clear();
+    resolving.swap(pending);
+    for (Handle h : resolving) {
         auto* c = ResolveAs<Collider>(h);
         if (c != nullptr && c->registered()) Associate(*c);
     }
+    resolving.clear();
 }
 
 void PhysicsWorld::Impl::QueueSubtree(SceneObject& obj) {

@@ -183,6 +183,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<uint64_t, uint32_t> byKey;   // owner handle -> proxy index + 1
     std::unordered_map<uint32_t, Handle> bySerial;  // live collider serials
     std::vector<Handle> pending;                    // colliders to (re)associate
+    std::vector<Handle> resolving;                  // the pending list being resolved
     uint32_t nextSerial = 0;
     uint32_t nextGeneration = 0;
     uint64_t builds = 0;  // proxies (re)built, for tests
@@ -201,6 +202,9 @@ struct PhysicsWorld::Impl {
         ContactInfo info;
     };
     std::vector<Event> events;
+    std::vector<Event> dispatchList;        // the events being delivered
+    std::vector<Handle> deliverComponents;  // the components of one side, while delivering
+    Collision deliverCollision;             // handed to the collision handlers
     bool dispatching = false;
     std::vector<std::unique_ptr<CarriedWorld>> cells;  // empty slots are re-used
 

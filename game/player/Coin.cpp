@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "game/flow/ActiveLevel.h"
@@ -84,7 +85,18 @@ void Coin::StartFuntions(CollectibleObjectScript* manager, float jumpDur, bool i
     if (!_rigidbody) _rigidbody = GetComponent<engine::Rigidbody>();
     if (_rigidbody) _rigidbody->isKinematic = true;
     coinValueMultiplier = 1;
+    SetPhysics(false);
     _playerController = PlayerController::Request();
+}
+
+void Coin::SetPhysics(bool on) {
+    if (!_rigidbody) _rigidbody = GetComponent<engine::Rigidbody>();
+    if (_rigidbody && _rigidbody->enabled() != on) _rigidbody->SetEnabled(on);
+    for (const auto& c : sceneObject().components()) {
+        if (auto* collider = dynamic_cast<engine::Collider*>(c.get());
+            collider && collider->enabled() != on)
+            collider->SetEnabled(on);
+    }
 }
 
 // Per frame: start the next hop, bring back a coin that left its glass, grow a poured coin once.
@@ -262,7 +274,7 @@ void Coin::PurgeForBug() {
 }
 
 void Coin::ReleasePhysic() {
-    if (!_rigidbody) _rigidbody = GetComponent<engine::Rigidbody>();
+    SetPhysics(true);
     if (_rigidbody) _rigidbody->isKinematic = false;
 }
 
@@ -288,6 +300,7 @@ void Coin::RemoveFromStack() {
     sceneObject().SetActive(true);
     transform().SetParent(ActiveLevelRoot(), true);
     transform().SetLocalScale(Vec3(1.0f));
+    SetPhysics(true);
     if (_rigidbody) _rigidbody->isKinematic = false;
 }
 
@@ -303,6 +316,7 @@ void Coin::Destroy() {
     }
     transform().SetRotation(engine::math::Identity());
     transform().SetLocalScale(Vec3(1.0f));
+    SetPhysics(false);
     ownerFanus.Reset();
     tween::Kill(transform());
     if (engine::Pool::IsSpawned(sceneObject())) {

@@ -63,6 +63,9 @@ public:
     void TriggerJumpToPlayer();
     void PutInFanus();
     void ReleasePhysic();
+    // Body and colliders take part in the physics only while on: a coin in a pile or hopping
+    // along the tables has no use for them, and every hop would rebuild its shape.
+    void SetPhysics(bool on);
     void ThrowCoinToAir(const engine::Vec3& force);
     void RemoveFromStack();
     // Back into the pool (once).

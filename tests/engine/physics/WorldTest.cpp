@@ -182,5 +182,24 @@ TEST_F(PhysicsFixture, AColliderMovedToAnotherParentIsBuiltOnceAndThenLeftAlone)
     EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
 }
 
+// A body whose collider sits on its own object keeps its shape wherever it is hung: moved from
+// parent to parent (a coin hopping from table to table) it is not rebuilt.
+TEST_F(PhysicsFixture, ABodyMovedFromParentToParentIsNotRebuilt) {
+    auto& a = Object("TableA", {0, 0, 0});
+    auto& b = Object("TableB", {0, 0, 2});
+    auto& coin = Object("Coin", {0, 1, 0}, &a.transform());
+    Box(coin, {0.3f, 0.3f, 0.04f});
+    Body(coin, true);
+    Steps(2);
+    const uint64_t builds = world().BuildCount();
+    for (int i = 0; i < 10; ++i) {
+        coin.transform().SetParent(i % 2 == 0 ? &b.transform() : &a.transform(), true);
+        Steps(1);
+    }
+    EXPECT_EQ(world().BuildCount(), builds);
+    EXPECT_EQ(coin.GetComponent<engine::Collider>()->attachedRigidbody(),
+              coin.GetComponent<engine::Rigidbody>());
+}
+
 }  // namespace
 }  // namespace physicstest

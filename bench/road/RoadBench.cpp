@@ -1,0 +1,271 @@
+// The heaviest moment of a level, on the game scene of the data folder as the program boots it:
+// the first level started with a touch, its own pieces cleared away, ten work tables in the
+// player's stack and a pile of 300 coins ahead; once the head table has touched the pile the coins
+// stream along the stack into the fanus, whose capacities make it add illusion coins as its value
+// grows. BM_RoadStreamStep times Engine::Step alone (logic, tweens, physics); BM_RoadStreamWindow
+// times the window's frame as fanus play runs it. Both report the median frame and the heap
+// allocations of a steady frame on the frame thread (sanitizer builds count none).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Boot.h"
+#include "bench/game/AllocationCounter.h"
+#include "engine/core/Engine.h"
+#include "engine/data/Instantiate.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/TouchInputSystem.h"
+#include "engine/services/Haptics.h"
+#include "game/player/CollectibleObjectScript.h"
+#include "game/player/FanusController.h"
+#include "game/player/PlayerController.h"
+#include "game/track/DoorScript.h"
+#include "game/track/FrontStackController.h"
+#include "template/controllers/GameController.h"
+#include "template/helper/TriggerEvents.h"
+
+#if FANUS_BENCH_WINDOW
+#include <SDL.h>
+
+#include "engine/input/sdl/SdlInput.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/Window.h"
+#endif
+
+namespace {
+
+using TamselTemplate::Controllers::GameController;
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kTables = 10;
+constexpr int kCoins = 300;
+
+// Haptics played nowhere: the logging backend writes a line per preset, which is not the game's
+// own cost.
+class SilentHaptics : public engine::HapticsBackend {
+public:
+    void Play(engine::HapticPreset) override {}
+};
+
+class TempSave {
+public:
+    TempSave() : path_((std::filesystem::temp_directory_path() / "fanus-bench-road.db").string()) {
+        Remove();
+    }
+    ~TempSave() { Remove(); }
+    TempSave(const TempSave&) = delete;
+    TempSave& operator=(const TempSave&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    void Remove() const {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
+    }
+    std::string path_;
+};
+
+// The game scene with the stream running, a couple of seconds after the pile was touched.
+class Stream {
+public:
+    template <class Step, class Tap>
+    bool Start(engine::Engine& e, Step&& step, Tap&& tap, std::string& error) {
+        e.GetService<engine::Haptics>().SetBackend(std::make_unique<SilentHaptics>());
+        if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
+                              error))
+            return false;
+        engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
+        if (!game) {
+            error = "the game scene has no game controller";
+            return false;
+        }
+        bool announced = false;
+        game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
+        for (int i = 0; i < 600 && !announced; ++i) step();
+        if (!announced) {
+            error = "no level was announced";
+            return false;
+        }
+        // The level's own pieces and end triggers go: only the bench's stretch is on the road.
+        for (auto* t : e.FindObjectsOfType<WorkTableObject>())
+            if (t->isPickable) e.DestroyImmediate(t->sceneObject());
+        for (auto* d : e.FindObjectsOfType<DoorScript>()) e.DestroyImmediate(d->sceneObject());
+        for (auto* p : e.FindObjectsOfType<CollectibleObjectScript>())
+            e.DestroyImmediate(p->sceneObject());
+        for (auto* t : e.FindObjectsOfType<TamselTemplate::Helper::TriggerEvents>())
+            e.DestroyImmediate(t->sceneObject());
+        step();
+        tap(engine::Vec2{static_cast<float>(e.application.screenWidth) * 0.5f,
+                         static_cast<float>(e.application.screenHeight) * 0.5f});
+        auto player = PlayerController::Instance();
+        if (!game->IsGameStarted || !player || !player->fanusController) {
+            error = "a touch did not start the level with the player's fanus";
+            return false;
+        }
+        FanusController& fanus = *player->fanusController;
+        fanus.ValueCapacity = 1000;
+        fanus.NumberOfMoneyCapacity = 1300;
+        FrontStackController& stack = *player->frontStack();
+        const engine::Template table = engine::Template::Load("templates/track/table_add.json");
+        const float z = player->transform().position().z;
+        for (int i = 0; i < kTables; ++i) {
+            engine::SceneObject* t =
+                engine::Instantiate(table, {0, 0, z + 3.0f + 1.5f * i}, engine::math::Identity());
+            auto* w = t ? t->GetComponent<WorkTableObject>() : nullptr;
+            if (w == nullptr) {
+                error = "no work table";
+                return false;
+            }
+            w->mathNumber = 1;
+            stack.CollisionHappened(*w);
+        }
+        for (int i = 0; i < 30; ++i) step();
+        engine::SceneObject* pile = engine::Instantiate(
+            engine::Template::Load("templates/track/money_pile.json"),
+            {0, 0.13f, player->transform().position().z + 26.0f}, engine::math::Identity());
+        auto* coins = pile ? pile->GetComponent<CollectibleObjectScript>() : nullptr;
+        if (coins == nullptr) {
+            error = "no money pile";
+            return false;
+        }
+        coins->startingStack = kCoins;
+        coins->maxStackCount = kCoins + 50;
+        for (int i = 0; i < 600 && !coins->isPicked; ++i) step();
+        if (!coins->isPicked) {
+            error = "the stack never reached the pile";
+            return false;
+        }
+        // Two seconds of the stream: coins on every table, the first ones in the glass.
+        for (int i = 0; i < 120; ++i) step();
+        pile_ = coins;
+        return true;
+    }
+    CollectibleObjectScript* pile() const { return pile_.Get(); }
+
+private:
+    TempSave save_;
+    engine::Ref<CollectibleObjectScript> pile_;
+};
+
+// Times every iteration's frame and counts the allocations of the timed frames.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, Frame&& frame, const Stream& stream) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations) + 1);
+    // Asked to print the stacks of allocations (FANUS_BENCH_ALLOC_STACKS=N), attribute them.
+    const bool trace = std::getenv("FANUS_BENCH_ALLOC_STACKS") != nullptr;
+    if (trace) bench::SetAttribution(true);
+    bench::CountOnThisThread();
+    const bench::AllocationCounts before = bench::Allocations();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        frame();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    const bench::AllocationCounts after = bench::Allocations();
+    if (trace) bench::SetAttribution(false);
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) {
+        return times[std::min(times.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(times.size())))];
+    };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p90_us"] = at(0.9);
+    state.counters["max_us"] = times.back();
+    auto player = PlayerController::Instance();
+    if (player && player->fanusController)
+        state.counters["glass"] = player->fanusController->NumberOfSpawnedCoins();
+    if (CollectibleObjectScript* pile = stream.pile())
+        state.counters["stream"] = static_cast<double>(pile->moneyStacks.size());
+    if (!bench::CountingAllocations()) return;
+    state.counters["allocs/frame"] =
+        static_cast<double>(after.total - before.total) / static_cast<double>(times.size());
+}
+
+void BM_RoadStreamStep(benchmark::State& state) {
+    engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+    Stream stream;
+    std::string error;
+    auto step = [&] { e.Step(kDt); };
+    auto tap = [&](engine::Vec2 p) {
+        engine::ScriptedInput& input = *e.GetService<engine::TouchInputSystem>().scripted();
+        input.Down(0, p);
+        step();
+        input.Up(0, p);
+        step();
+    };
+    if (!stream.Start(e, step, tap, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeasureFrames(state, step, stream);
+}
+BENCHMARK(BM_RoadStreamStep)->Unit(benchmark::kMicrosecond)->Iterations(360)->Repetitions(3);
+
+#if FANUS_BENCH_WINDOW
+
+void BM_RoadStreamWindow(benchmark::State& state) {
+    engine::gl::WindowOptions o;
+    o.title = "road bench";
+    o.resizable = false;
+    o.vsync = false;
+    std::string error;
+    auto window = engine::gl::Window::Open(o, &error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    {
+        engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+        auto& renderer = e.GetService<engine::gl::GlRenderer>();
+        if (!renderer.Attach(*window, &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        auto input = std::make_unique<engine::SdlInput>(e, window->sdlWindow());
+        engine::SdlInput& sdl = *input;
+        e.GetService<engine::TouchInputSystem>().SetBackend(std::move(input));
+        auto frame = [&] {
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev) != 0) sdl.Handle(ev);
+            e.Step(kDt);
+            window->gl().Finish();
+            window->Present();
+        };
+        auto tap = [&](engine::Vec2 p) {
+            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                SDL_Event ev{};
+                ev.type = type;
+                ev.button.windowID = SDL_GetWindowID(window->sdlWindow());
+                ev.button.button = SDL_BUTTON_LEFT;
+                ev.button.x = static_cast<int>(p.x);
+                ev.button.y = window->height() - 1 - static_cast<int>(p.y);
+                SDL_PushEvent(&ev);
+                frame();
+            }
+        };
+        Stream stream;
+        if (!stream.Start(e, frame, tap, error)) {
+            state.SkipWithError(error.c_str());
+            renderer.Detach();
+            return;
+        }
+        MeasureFrames(state, frame, stream);
+        state.SetLabel(window->driver() + ", " + window->rendererName());
+        renderer.Detach();
+    }
+}
+BENCHMARK(BM_RoadStreamWindow)->Unit(benchmark::kMillisecond)->Iterations(360)->Repetitions(3);
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
