@@ -19,6 +19,14 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* owner, const Json& j
                 break;
             }
         }
+        if (f == nullptr) {
+            for (const FieldInfo& candidate : fields) {
+                if (candidate.Answers(it.key())) {
+                    f = &candidate;
+                    break;
+                }
+            }
+        }
         ReadContext::Step s(c, it.key());
         if (f == nullptr) {
             if (c.strict) c.Error(std::string(what) + " has no field '" + it.key() + "'");

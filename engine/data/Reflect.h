@@ -139,6 +139,16 @@ public:
         Add(std::move(f));
     }
 
+    // An older name of the field registered as field: files that use it are still read.
+    void FormerName(std::string_view field, std::string_view oldName) {
+        for (auto& f : fields_) {
+            if (f.name == field) {
+                f.formerNames.emplace_back(oldName);
+                return;
+            }
+        }
+    }
+
     // A field with behaviour: read through getter, written through setter.
     template <class G, class S>
     void Property(std::string_view name, G getter, S setter) {

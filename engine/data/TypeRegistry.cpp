@@ -6,9 +6,18 @@
 
 namespace engine {
 
+bool FieldInfo::Answers(std::string_view n) const {
+    if (name == n) return true;
+    for (const std::string& former : formerNames)
+        if (former == n) return true;
+    return false;
+}
+
 const FieldInfo* ComponentType::FindField(std::string_view n) const {
     for (const FieldInfo& f : fields)
         if (f.name == n) return &f;
+    for (const FieldInfo& f : fields)
+        if (f.Answers(n)) return &f;
     return nullptr;
 }
 

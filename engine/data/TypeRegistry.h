@@ -19,10 +19,15 @@ namespace engine {
 // One reflected field. owner is the Component* of a component type (as void*), or the record.
 struct FieldInfo {
     std::string name;
+    // Names the field was known by in older files: read as the field, never written.
+    std::vector<std::string> formerNames;
     std::function<Json(const void* owner, const WriteContext&)> write;
     std::function<void(void* owner, const Json&, ReadContext&)> read;
     // Copies the value from src to dst and re-points its references.
     std::function<void(void* dst, const void* src, const Remapper&)> copy;
+
+    // Whether a file's key n names this field, now or formerly.
+    bool Answers(std::string_view n) const;
 };
 
 // One method callable from data, with no argument or one.
