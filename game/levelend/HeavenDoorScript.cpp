@@ -64,10 +64,11 @@ void HeavenDoorScript::DecreaseHealth(int decreaseAmount) {
     const int end = static_cast<int>(std::clamp<int64_t>(int64_t{currentHealth} - decreaseAmount,
                                                          std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
-    // Inside a held step (the end-game run) the payment is saved with the step, even if the step
-    // ends before the count-down does.
-    if (auto game = GameController::Instance(); game && game->IsHoldingSaves() && !saveID.empty())
-        game->SaveInt(saveID, end);
+    // Inside a held step (the end-game run) the payment is saved with the step alone: at once,
+    // even if the step ends before the count-down does, and not at all if it is dropped.
+    auto game = GameController::Instance();
+    savedWithStep_ = game && game->IsHoldingSaves();
+    if (savedWithStep_ && !saveID.empty()) game->SaveInt(saveID, end);
     engine::tween::ToInt(
         *this, [this] { return currentHealth; },
         [this](int v) {
@@ -84,7 +85,8 @@ void HeavenDoorScript::HealthDecreaseCompleted() {
         engine::Analytics::DesignEvent("door_unlocked", 0.0f);
         OpenDoor(false);
     }
-    Save();
+    if (!savedWithStep_) Save();
+    savedWithStep_ = false;
     UpdateText();
 }
 

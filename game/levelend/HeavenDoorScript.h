@@ -65,4 +65,6 @@ public:
 
 private:
     void Save();
+    // The payment counting down was made inside a held step, which saves it.
+    bool savedWithStep_ = false;
 };

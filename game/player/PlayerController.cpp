@@ -60,6 +60,7 @@ void PlayerController::HandleInput(const engine::Finger& finger) {
 }
 
 void PlayerController::ResetPlayer() {
+    EndEndGameRun();
     if (moneyFieldObject) engine::tween::LocalMoveY(moneyFieldObject->transform(), 0.0f, 0.2f);
     canFanusUpgrade = true;
     replacing_ = false;
@@ -331,7 +332,7 @@ void PlayerController::Reflect(engine::Reflector<PlayerController>& r) {
     r.Field("moneyFieldObject", &C::moneyFieldObject);
     r.Field("fanusLevelUpParticle", &C::fanusLevelUpParticle);
     r.Field("canFanusUpgrade", &C::canFanusUpgrade);
-    r.Field("levelEndContinuousParticle", &C::levelEndContinuousParticle);
+    ReflectEndGame(r);
     r.Method("ResetPlayer", &C::ResetPlayer);
     r.Method("LevelUpParticle", &C::LevelUpParticle);
 }

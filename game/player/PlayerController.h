@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/SceneObject.h"
+#include "engine/data/Template.h"
 #include "template/controllers/PlayerCharacter.h"
 #include "template/helper/Singleton.h"
 
@@ -29,6 +30,7 @@ class GameManager;
 class Coin;
 class FanusController;
 class FrontStackController;
+class LevelEndBuildingBlock;
 
 class PlayerController : public TamselTemplate::Helper::Singleton<PlayerController>,
                          public TamselTemplate::Controllers::PlayerCharacter {
@@ -51,8 +53,40 @@ public:
     engine::Ref<engine::SceneObject> currentlyHeldObject;
     engine::Ref<engine::ParticleEffect> fanusLevelUpParticle;
     bool canFanusUpgrade = true;
+
+    // --- the end-game run (PlayerEndGame.cpp) ---
+    // Level money that one unit of forward distance is worth.
+    float cashPerDistanceLevelEnd = 5.0f;
+    // Paper money dropped behind the player, one per unit walked.
+    engine::Template endGameMoneyTemplate;
+    // Period of the extra paper sound while dropping money.
+    float endGameMoneySoundWaitTime = 0.5f;
+    // Level money per unit of wallet money.
+    float conversionRate = 100.0f;
+    // Since the last extra paper sound.
+    float timer = 0.0f;
+    // z at the last paper-money drop, and at the last gold pop-up.
+    float posZValue = 0.0f;
+    float posZValueForGoldGain = 0.0f;
+    // Shown when a unit of wallet money is gained.
+    engine::Template goldText;
+    // The wallet value the run counts towards; the wallet catches up with it.
+    int goldMoney = 0;
     // Runs while the end-game run walks; stopped on every new level and on a win.
     engine::Ref<engine::ParticleEffect> levelEndContinuousParticle;
+    // Played when the fanus tips over at a door.
+    engine::Ref<engine::ParticleEffect> levelEndShotgunPayment;
+    // Base of the gold multiplier: raised to the bought level.
+    float levelMultiplier = 1.05f;
+    float moveToDoorTime = 2.0f;
+    float doorGiveMoneyTime = 1.0f;
+    float waitAfterDoorTime = 0.5f;
+    float moveAfterDoorTime = 2.0f;
+    // How far before a door's z the player stops.
+    float stoppingDistanceToDoor = 2.0f;
+    // Seconds a dropped paper money lies before it goes back into the pool.
+    static constexpr float kPaperMoneyLifetime = 4.0f;
+    static constexpr float kGoldTextLifetime = 1.0f;
 
     TamselTemplate::Controllers::SimpleRunnerController* runner() const;
     FrontStackController* frontStack() const;
@@ -80,16 +114,43 @@ public:
     // The table upgrade was bought: the constant table plays its effect and takes its new number.
     void LevelUpParticle();
 
+    // The end-game run: walks from door to door of stoppingPoints paying each out of the level
+    // money, turns the money spent on the way into wallet gold, walks on to playerMaxMoveZ and
+    // wins. Its saves (the wallet, the doors, the next level) are written together at the win; a
+    // new level arriving meanwhile ends the run and forgets them.
+    void StartEndGameSequence(const std::vector<LevelEndBuildingBlock*>& stoppingPoints,
+                              float playerMaxMoveZ);
+    engine::Routine EndGameSequence(std::vector<engine::Ref<LevelEndBuildingBlock>> doors,
+                                    float playerMaxMoveZ);
+    void SpawnLastMoney();
+    void PlayContinuousLevelEndParticle(bool isStart);
+    void CheckMoneyEarn();
+    void SpawnTextPopUp();
+    void MakeShotgunPayment();
+    void LastOfMovement();
+    void WorktableLevelEndCollision() { canFanusUpgrade = false; }
+    // Paper money dropped by this run so far.
+    int DroppedMoneyCount() const { return droppedMoney_; }
+
     void GameStarted();
     void HandleInput(const engine::Finger& finger);
     void ResetPlayer();
     void StopParticleSystem();
 
     void Start() override;
+    void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    static void ReflectEndGame(engine::Reflector<PlayerController>& r);
     void ClampToSide(bool isRight, float edge, float moveTime);
+    // The end-game run's part of the frame and of a new level.
+    void EndGameUpdate();
+    void EndEndGameRun();
+    void DropPaperMoney();
+    void PrepareMoney(float distance);
+    // A tween of the level money to end over duration, written through the game manager.
+    void TweenLevelMoney(int end, float duration);
 
     engine::Ref<TamselTemplate::Controllers::SimpleRunnerController> _simpleRunnerController;
     engine::Ref<FrontStackController> _frontStackController;
@@ -99,4 +160,6 @@ private:
     // the next fanus is born with.
     bool replacing_ = false;
     int pendingValue_ = 0;
+    engine::RoutineId endGame_;
+    int droppedMoney_ = 0;
 };

@@ -1,0 +1,65 @@
+#include "game/levelend/LevelEndManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/data/Reflect.h"
+#include "engine/physics/Collider.h"
+#include "engine/services/Analytics.h"
+#include "game/levelend/HeavenDoorScript.h"
+#include "game/levelend/LevelEndBuildingBlock.h"
+#include "game/player/PlayerController.h"
+#include "game/track/WorkTableObject.h"
+#include "template/managers/GameManager.h"
+
+using TamselTemplate::Managers::GameManager;
+
+LevelEndManager::Plan LevelEndManager::PlanRun(int money) const {
+    Plan plan;
+    int64_t reach = money;
+    for (const auto& ref : levelEndBuildingBlocks) {
+        LevelEndBuildingBlock* block = ref.Get();
+        if (block == nullptr || !block->dedicatedDoor) continue;
+        const int health = block->dedicatedDoor->currentHealth;
+        if (health <= 0 || block->doorCost >= reach) continue;
+        plan.stoppingPoints.push_back(block);
+        if (int64_t{block->doorCost} + health < reach) {
+            reach -= health;
+        } else {
+            reach = block->doorCost;
+        }
+    }
+    plan.reach = static_cast<int>(reach);
+    return plan;
+}
+
+void LevelEndManager::OnTriggerEnter(engine::Collider& other) {
+    engine::SceneObject& obj = other.sceneObject();
+    if (obj.CompareTag("WorkTable")) {
+        WorkTableObject* table = obj.GetComponentInParent<WorkTableObject>();
+        if (table == nullptr) return;
+        table->ThrowMoniesToPlayerAndDestroyThisTable();
+        if (table->isPLayerConstantTable) {
+            if (auto player = PlayerController::Instance()) player->canFanusUpgrade = false;
+        }
+    } else if (obj.CompareTag("Player")) {
+        auto gameManager = GameManager::Request();
+        const int money = gameManager ? gameManager->LevelMoney() : 0;
+        engine::Analytics::DesignEvent("level_end_money_earned", static_cast<float>(money));
+        PlayerController* player = obj.GetComponentInParent<PlayerController>();
+        if (player == nullptr) player = PlayerController::Instance().Get();
+        if (player == nullptr) return;
+        const Plan plan = PlanRun(money);
+        float maxZ = player->transform().position().z;
+        if (player->cashPerDistanceLevelEnd > 0.0f)
+            maxZ += static_cast<float>(plan.reach) / player->cashPerDistanceLevelEnd;
+        player->StartEndGameSequence(plan.stoppingPoints, maxZ);
+    }
+}
+
+void LevelEndManager::Reflect(engine::Reflector<LevelEndManager>& r) {
+    using C = LevelEndManager;
+    r.Field("levelEndBuildingBlocks", &C::levelEndBuildingBlocks);
+    r.Field("cashPerDistance", &C::cashPerDistance);
+    r.FormerName("cashPerDistance", "distancePerCash");
+}
+
+ENGINE_REFLECT(LevelEndManager)

@@ -1,0 +1,35 @@
+#pragma once
+// The level-end line: tables that cross it send their coins into the fanus and dissolve; the
+// player crossing it starts the end-game run past the doors that the level money reaches.
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+template <class T>
+class Reflector;
+class Collider;
+}  // namespace engine
+
+class LevelEndBuildingBlock;
+
+class LevelEndManager : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<LevelEndManager>& r);
+
+    // In track order, with increasing door costs.
+    std::vector<engine::Ref<LevelEndBuildingBlock>> levelEndBuildingBlocks;
+    // Kept with the level; the run does not use it.
+    float cashPerDistance = 0.0f;
+
+    struct Plan {
+        std::vector<LevelEndBuildingBlock*> stoppingPoints;
+        // In level money, from the line.
+        int reach = 0;
+    };
+    // The doors that money reaches: those still owing whose cost lies within reach, reach
+    // falling by each door it pays in full and ending at a door it cannot.
+    Plan PlanRun(int money) const;
+
+    void OnTriggerEnter(engine::Collider& other) override;
+};
