@@ -143,7 +143,6 @@ engine::Routine PlayerController::EndGameSequence(
         return Saturated(
             std::ceil(static_cast<float>(money) / conversionRate * goldMultiplierAmount));
     };
-    tween::Tween goldCount;
 
     int previousCost = 0;
     for (const auto& blockRef : doors) {
@@ -167,12 +166,12 @@ engine::Routine PlayerController::EndGameSequence(
                      moveToDoorTime)
             .SetEase(engine::Ease::OutQuad);
         TweenLevelMoney(currentMoney, moveToDoorTime);
-        goldCount = tween::ToInt(
-                        *this, [this] { return goldMoney; }, [this](int v) { goldMoney = v; },
-                        Saturated(static_cast<double>(goldMoney) + goldFor(walk)), moveToDoorTime)
-                        .SetEase(engine::Ease::OutQuad)
-                        .OnUpdate([this] { SpawnTextPopUp(); })
-                        .OnComplete([this] { CheckMoneyEarn(); });
+        tween::ToInt(
+            *this, [this] { return goldMoney; }, [this](int v) { goldMoney = v; },
+            Saturated(static_cast<double>(goldMoney) + goldFor(walk)), moveToDoorTime)
+            .SetEase(engine::Ease::OutQuad)
+            .OnUpdate([this] { SpawnTextPopUp(); })
+            .OnComplete([this] { CheckMoneyEarn(); });
         co_await engine::Seconds(moveToDoorTime);
 
         PlayContinuousLevelEndParticle(false);
@@ -210,16 +209,15 @@ engine::Routine PlayerController::EndGameSequence(
         co_await engine::Seconds(0.5f);
         PlayContinuousLevelEndParticle(true);
         tween::MoveZ(transform(), playerMaxMoveZ, moveAfterDoorTime).SetEase(engine::Ease::OutQuad);
-        goldCount = tween::ToInt(
-                        *this, [this] { return goldMoney; }, [this](int v) { goldMoney = v; },
-                        Saturated(static_cast<double>(goldMoney) + goldFor(currentMoney)),
-                        moveAfterDoorTime)
-                        .SetEase(engine::Ease::OutQuad)
-                        .OnUpdate([this] { SpawnTextPopUp(); })
-                        .OnComplete([this] {
-                            CheckMoneyEarn();
-                            SpawnLastMoney();
-                        });
+        tween::ToInt(
+            *this, [this] { return goldMoney; }, [this](int v) { goldMoney = v; },
+            Saturated(static_cast<double>(goldMoney) + goldFor(currentMoney)), moveAfterDoorTime)
+            .SetEase(engine::Ease::OutQuad)
+            .OnUpdate([this] { SpawnTextPopUp(); })
+            .OnComplete([this] {
+                CheckMoneyEarn();
+                SpawnLastMoney();
+            });
         co_await engine::Seconds(moveAfterDoorTime);
         PlayContinuousLevelEndParticle(false);
     } else {
@@ -227,9 +225,10 @@ engine::Routine PlayerController::EndGameSequence(
     }
     co_await engine::Seconds(0.5f);
 
-    // The whole walk's gold is in the wallet before it is saved with the doors and the level the
-    // win leads to; a game no longer running was ended by someone else and keeps nothing of it.
-    goldCount.Complete();
+    // The counts end here: the whole walk's gold is in the wallet before it is saved with the
+    // doors and the level the win leads to; a game no longer running was ended by someone else
+    // and keeps nothing of it.
+    tween::Kill(*this, true);
     CheckMoneyEarn();
     endGame_ = {};
     if (_gameController) {
@@ -244,10 +243,10 @@ engine::Routine PlayerController::EndGameSequence(
 
 // A new level arrived while the run was on its way: the run ends and what it kept back is gone.
 void PlayerController::EndEndGameRun() {
+    tween::Kill(*this);
     if (!endGame_) return;
     StopRoutine(endGame_);
     endGame_ = {};
-    tween::Kill(*this);
     tween::Kill(transform());
     if (_gameController && _gameController->IsHoldingSaves()) _gameController->DropHeldSaves();
 }
