@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -265,10 +266,21 @@ void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
         if (detail::Resolve(self) != &obj || obj.activeInHierarchy_ != now) return;
     }
     ForEachService([&](Service& s) { s.OnActiveChanged(obj); });
-    std::vector<Handle> children;
-    for (Transform* t : obj.transform().children()) children.push_back(t->sceneObject().handle());
-    for (Handle h : children) {
-        if (auto* child = static_cast<SceneObject*>(detail::Resolve(h))) {
+    // The children as they are now (the calls may move them), on the stack for the usual few:
+    // pooled objects come and go every frame without an allocation.
+    const std::vector<Transform*>& kids = obj.transform().children();
+    const size_t n = kids.size();
+    constexpr size_t kOnStack = 16;
+    std::array<Handle, kOnStack> onStack;
+    std::vector<Handle> onHeap;
+    Handle* children = onStack.data();
+    if (n > kOnStack) {
+        onHeap.resize(n);
+        children = onHeap.data();
+    }
+    for (size_t i = 0; i < n; ++i) children[i] = kids[i]->sceneObject().handle();
+    for (size_t i = 0; i < n; ++i) {
+        if (auto* child = static_cast<SceneObject*>(detail::Resolve(children[i]))) {
             if (child->transform().parent() == &obj.transform())
                 PropagateActive(*child, obj.activeInHierarchy_);
         }

@@ -64,6 +64,9 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // The same into out (cleared first): no allocation once out has grown.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     // This object first, then its parents.
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
@@ -74,6 +77,8 @@ private:
     friend class Engine;
     friend class ObjectIndex;
     SceneObject() = default;
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
     Component& Attach(std::unique_ptr<Component> c);
 
     Engine* engine_ = nullptr;
@@ -104,13 +109,23 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* child : transform_->children()) {
-        for (T* t : child->sceneObject().GetComponentsInChildren<T>(includeInactive))
-            out.push_back(t);
-    }
+    GetComponentsInChildren(out, includeInactive);
     return out;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    AppendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    for (Transform* child : transform_->children())
+        child->sceneObject().AppendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

@@ -80,8 +80,10 @@ bool TouchInputSystem::Apply(const TouchEvent& e) {
 
 void TouchInputSystem::OnInputNotify() {
     if (!notifying()) return;
-    // Handlers may move the input along (a test pushing events); work on this frame's copy.
-    const std::vector<Finger> frame = fingers_;
+    // Handlers may move the input along (a test pushing events); work on this frame's copy, kept
+    // between frames so that a held finger costs no allocation.
+    notified_.assign(fingers_.begin(), fingers_.end());
+    const std::vector<Finger>& frame = notified_;
     for (const Finger& f : frame)
         if (f.down) onFingerDown.Invoke(f);
     for (const Finger& f : frame) onFingerUpdate.Invoke(f);

@@ -54,6 +54,7 @@ private:
     std::unique_ptr<InputBackend> backend_;
     std::function<bool(Vec2)> overUI_;
     std::vector<Finger> fingers_;
+    std::vector<Finger> notified_;  // OnInputNotify's copy of fingers_
     std::vector<TouchEvent> events_;
     std::vector<TouchEvent> deferred_;  // events held for the next frame
     int activeCentrals_ = 0;

@@ -21,9 +21,12 @@ Vec3 PhysicsWorld::Impl::VelocityBefore(const Proxy& p) const {
 }
 
 void PhysicsWorld::Impl::ScanContacts() {
-    std::vector<uint64_t> nowTrig;
+    // The lists are the world's, kept between steps: a step with overlaps allocates nothing.
+    std::vector<uint64_t>& nowTrig = scanTriggers;
+    nowTrig.clear();
     std::unordered_map<uint64_t, std::pair<uint32_t, ContactInfo>> nowSolid;  // a-serial, info
-    std::vector<uint32_t> thaw;
+    std::vector<uint32_t>& thaw = scanThaw;
+    thaw.clear();
     // The manifolds of a carried world are in its jar's frame.
     auto scan = [&](btCollisionDispatcher& disp, const CarriedWorld* cell) {
         const btTransform frame = cell ? cell->pose : btTransform::getIdentity();
@@ -123,7 +126,8 @@ void PhysicsWorld::Impl::ScanContacts() {
     // Triggers: new keys enter, missing keys exit.
     std::sort(nowTrig.begin(), nowTrig.end());
     nowTrig.erase(std::unique(nowTrig.begin(), nowTrig.end()), nowTrig.end());
-    std::vector<uint64_t> diff;
+    std::vector<uint64_t>& diff = scanKeys;
+    diff.clear();
     std::set_difference(nowTrig.begin(), nowTrig.end(), triggerPairs.begin(), triggerPairs.end(),
                         std::back_inserter(diff));
     for (uint64_t k : diff)
@@ -136,7 +140,8 @@ void PhysicsWorld::Impl::ScanContacts() {
     triggerPairs.swap(nowTrig);
 
     // Solid contacts: enter on penetration, exit after a few steps without points.
-    std::vector<uint64_t> ended;
+    std::vector<uint64_t>& ended = scanKeys;
+    ended.clear();
     for (auto& [key, state] : solidPairs) {
         if (nowSolid.count(key))
             state.missing = 0;
@@ -149,7 +154,8 @@ void PhysicsWorld::Impl::ScanContacts() {
         events.push_back({EventType::CollisionExit, s.a, s.b, {}});
         solidPairs.erase(key);
     }
-    std::vector<uint64_t> newKeys;
+    std::vector<uint64_t>& newKeys = scanKeys;
+    newKeys.clear();
     for (auto& [key, v] : nowSolid)
         if (v.second.penetrating && !solidPairs.count(key)) newKeys.push_back(key);
     std::sort(newKeys.begin(), newKeys.end());
@@ -162,9 +168,9 @@ void PhysicsWorld::Impl::ScanContacts() {
 }
 
 Collider* PhysicsWorld::Impl::LiveCollider(uint32_t serial) const {
-    auto it = bySerial.find(serial);
-    if (it == bySerial.end()) return nullptr;
-    auto* c = ResolveAs<Collider>(it->second);
+    const Handle* h = bySerial.Find(serial);
+    if (h == nullptr) return nullptr;
+    auto* c = ResolveAs<Collider>(*h);
     return (c && c->serial_ == serial) ? c : nullptr;
 }
 
@@ -246,7 +252,7 @@ void PhysicsWorld::Impl::ForgetSerial(uint32_t s) {
     std::erase_if(solidPairs, [s](const auto& kv) {
         return uint32_t(kv.first >> 32) == s || uint32_t(kv.first) == s;
     });
-    bySerial.erase(s);
+    bySerial.Erase(s);
 }
 
 }  // namespace engine

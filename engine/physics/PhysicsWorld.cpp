@@ -162,7 +162,8 @@ void PhysicsWorld::Impl::ResolvePending() {
 }
 
 void PhysicsWorld::Impl::QueueSubtree(SceneObject& obj) {
-    for (Collider* c : obj.GetComponentsInChildren<Collider>(true))
+    obj.GetComponentsInChildren(subtreeScratch, true);
+    for (Collider* c : subtreeScratch)
         if (c->registered()) pending.push_back(c->handle());
 }
 
@@ -491,7 +492,7 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.serial_ != 0) return;
     c.serial_ = ++impl_->nextSerial;
     if (c.serial_ == 0) c.serial_ = ++impl_->nextSerial;
-    impl_->bySerial[c.serial_] = c.handle();
+    impl_->bySerial.Add(c.serial_, c.handle());
     impl_->pending.push_back(c.handle());
 }
 

@@ -180,16 +180,50 @@ struct PhysicsWorld::Impl {
 
     std::vector<Proxy> proxies;
     std::vector<uint32_t> freeProxies;
-    std::unordered_map<uint64_t, uint32_t> byKey;   // owner handle -> proxy index + 1
-    std::unordered_map<uint32_t, Handle> bySerial;  // live collider serials
-    std::vector<Handle> pending;                    // colliders to (re)associate
-    std::vector<Handle> resolving;                  // the pending list being resolved
+    std::unordered_map<uint64_t, uint32_t> byKey;  // owner handle -> proxy index + 1
+    // Live collider serials, sorted. Serials only grow, so a new one goes at the end: a collider
+    // enabled again (a pooled object coming back) costs no allocation once the list has grown.
+    struct SerialIndex {
+        std::vector<std::pair<uint32_t, Handle>> entries;
+        auto LowerBound(uint32_t s) const {
+            return std::lower_bound(entries.begin(), entries.end(), s,
+                                    [](const auto& e, uint32_t v) { return e.first < v; });
+        }
+        void Add(uint32_t s, Handle h) {
+            if (entries.empty() || entries.back().first < s) {
+                entries.emplace_back(s, h);
+                return;
+            }
+            auto it = LowerBound(s);
+            if (it != entries.end() && it->first == s) {
+                entries[size_t(it - entries.begin())].second = h;
+            } else {
+                entries.insert(it, {s, h});
+            }
+        }
+        const Handle* Find(uint32_t s) const {
+            auto it = LowerBound(s);
+            return it != entries.end() && it->first == s ? &it->second : nullptr;
+        }
+        void Erase(uint32_t s) {
+            auto it = LowerBound(s);
+            if (it != entries.end() && it->first == s) entries.erase(it);
+        }
+    };
+    SerialIndex bySerial;
+    std::vector<Collider*> subtreeScratch;  // QueueSubtree's list
+    std::vector<Handle> pending;            // colliders to (re)associate
+    std::vector<Handle> resolving;          // the pending list being resolved
     uint32_t nextSerial = 0;
     uint32_t nextGeneration = 0;
     uint64_t builds = 0;  // proxies (re)built, for tests
     float lastDt = 0.02f;
 
     std::vector<uint64_t> triggerPairs;  // sorted
+    // ScanContacts' working lists, kept so that a step with overlaps allocates nothing.
+    std::vector<uint64_t> scanTriggers;
+    std::vector<uint64_t> scanKeys;
+    std::vector<uint32_t> scanThaw;
     struct SolidState {
         int missing = 0;
         uint32_t a = 0, b = 0;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace engine {
 
@@ -156,6 +157,7 @@ SqliteStore::Failure SqliteStore::Init(const fs::path& path, std::chrono::millis
     path_ = path;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    UseSqliteMemoryPool();
     const int rc =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -310,20 +312,23 @@ bool SqliteStore::Read(std::string_view key, Type type, long long* i, double* d,
 bool SqliteStore::Write(std::string_view key, Type type, const void* text, int size, double number,
                         long long integer) {
     sqlite3_reset(set_);
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // The texts outlive the step and are unbound right after it: SQLite need not copy them, so a
+    // save allocates nothing.
+    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(set_, 2, type);
     if (type == kInt)
         sqlite3_bind_int64(set_, 3, integer);
     else if (type == kFloat)
         sqlite3_bind_double(set_, 3, number);
     else
-        sqlite3_bind_text(set_, 3, static_cast<const char*>(text), size, SQLITE_TRANSIENT);
+        sqlite3_bind_text(set_, 3, static_cast<const char*>(text), size, SQLITE_STATIC);
     const bool ok = sqlite3_step(set_) == SQLITE_DONE;
     if (!ok) {
         Log::Error("Could not save '{}' to {}: {}", std::string(key), path_.string(),
                    sqlite3_errmsg(db_));
     }
     sqlite3_reset(set_);
+    sqlite3_clear_bindings(set_);
     return ok;
 }
 
