@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
@@ -37,25 +38,6 @@ namespace {
 using TamselTemplate::Controllers::GameController;
 
 constexpr double kDt = 1.0 / 60.0;
-
-// A save file of the benchmark's own, removed before and after.
-class TempSave {
-public:
-    TempSave() : path_((std::filesystem::temp_directory_path() / "fanus-bench-game.db").string()) {
-        Remove();
-    }
-    ~TempSave() { Remove(); }
-    TempSave(const TempSave&) = delete;
-    TempSave& operator=(const TempSave&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    void Remove() const {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
-    }
-    std::string path_;
-};
 
 // The game scene with its first level running, a few seconds in.
 class RunningLevel {
@@ -96,7 +78,7 @@ public:
     }
 
 private:
-    TempSave save_;
+    bench::TempSave save_{"fanus-bench-game.db"};
 };
 
 // Times every iteration's frame and counts the allocations of the timed frames, then splits the
