@@ -1,8 +1,14 @@
-// The level-end effects: the wallet label following the wallet.
+// The level-end effects: the wallet label following the wallet, the money shower dropping its
+// prize into the fanus, and the pulse of a full fanus.
 #include <gtest/gtest.h>
 
+#include "engine/core/Clock.h"
+#include "engine/data/AssetDatabase.h"
 #include "engine/ui/Label.h"
+#include "game/levelend/FullEffectController.h"
 #include "game/levelend/LevelGoldShower.h"
+#include "game/levelend/MoneyShower.h"
+#include "game/player/FanusController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
 
 namespace {
@@ -27,6 +33,133 @@ TEST(LevelGoldShower, ShowsTheWalletAndEveryChangeOfIt) {
     (void)bare;
     EXPECT_EQ(w.Lines(engine::LogLevel::Error),
               (std::vector<std::string>{"The wallet label 'Bare' has no text label below it"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Coins of one tier worth 300 (MoneyShower) and of none worth anything (the bad prize).
+constexpr const char* kCoin = R"({"name": "Coin", "tag": "Money", "layer": 10, "components": [
+    {"type": "Rigidbody", "mass": 0.05, "isKinematic": true},
+    {"type": "BoxCollider", "size": [0.26, 0.26, 0.04]},
+    {"type": "MoneyUpgrade", "upgradePaths": [{"ref": "t0"}], "moneyAmounts": [300]},
+    {"type": "Coin"}], "children": [{"id": "t0", "name": "Tier"}]})";
+
+struct ShowerTest : ::testing::Test {
+    LevelEndWorld w;
+    engine::SceneObject& showerObject = w.Object("Shower", &w.level->sceneObject());
+    MoneyShower& shower = showerObject.AddComponent<MoneyShower>();
+    engine::SceneObject& pipe = w.Object("Pipe", &showerObject);
+    engine::SceneObject& sign = w.Object("Sign", &showerObject);
+
+    ShowerTest() {
+        w.engine.SetClock(std::make_unique<engine::ManualClock>());  // the counting is on real time
+        auto& db = w.engine.GetService<engine::AssetDatabase>();
+        db.AddFile("templates/coin300.json", kCoin);
+        std::string worthless = kCoin;
+        worthless.replace(worthless.find("[300]"), 5, "[0]");
+        db.AddFile("templates/coin0.json", worthless);
+        for (auto& entry : w.gameManager->FanusDatas) entry.ValueCapacity = 1000000;
+        showerObject.transform().SetPosition({0, 0, 30});
+        auto& trigger = showerObject.AddComponent<engine::BoxCollider>();
+        trigger.isTrigger = true;
+        pipe.transform().SetLocalPosition({0, 3, 0});
+        shower.pipeVisual = &pipe.transform();
+        shower.objectsToDisable.emplace_back(&sign);
+        shower.moneyTemplate = w.Load("templates/coin300.json");
+        shower._spawnOffset = {0, 4, 0};
+        w.StartLevel();
+    }
+    void TouchWithTable() {
+        shower.OnTriggerEnter(
+            *w.stack->frontStack[0]->sceneObject().GetComponent<engine::BoxCollider>());
+    }
+    int Prepared() const { return static_cast<int>(shower.preparedObjects.size()); }
+};
+
+TEST_F(ShowerTest, DropsTheWholePrizeIntoTheFanusOneCoinAtATime) {
+    EXPECT_FALSE(pipe.activeSelf()) << "hidden until the shower starts";
+    TouchWithTable();
+    EXPECT_TRUE(shower._isActive);
+    EXPECT_EQ(Prepared(), 4) << "4 coins of 300 reach 1000";
+    EXPECT_FLOAT_EQ(shower.spawnRate, 0.75f);
+    EXPECT_TRUE(pipe.activeSelf());
+    EXPECT_FLOAT_EQ(pipe.transform().localPosition().y, 8.0f) << "comes down from 5 above";
+    EXPECT_EQ(sign.transform().parent(), &w.level->transform());
+    TouchWithTable();  // a second table while it runs
+    EXPECT_EQ(Prepared(), 4);
+
+    w.Seconds(1.0);
+    EXPECT_NEAR(pipe.transform().localPosition().y, 3.0f, 1e-4f);
+    EXPECT_FALSE(sign.activeSelf());
+    EXPECT_EQ(Prepared(), 4) << "nothing drops while the pipe moves";
+    EXPECT_NEAR(showerObject.transform().position().z, w.playerObject->transform().position().z,
+                1e-4f)
+        << "it follows the player";
+    w.Seconds(0.8);
+    EXPECT_EQ(Prepared(), 3) << "the first coin on the first frame after 0.75 s";
+    EXPECT_EQ(w.gameManager->LevelMoney(), 0);
+    w.Seconds(0.75);
+    EXPECT_EQ(Prepared(), 2);
+    EXPECT_EQ(w.gameManager->LevelMoney(), 300) << "each coin counted 0.75 s after it fell";
+    w.Seconds(1.55);
+    EXPECT_EQ(Prepared(), 0);
+    EXPECT_FALSE(showerObject.GetComponent<engine::BoxCollider>()->enabled())
+        << "switched off for good";
+    w.Seconds(1.1);
+    EXPECT_EQ(w.gameManager->LevelMoney(), 1200)
+        << "the whole prize, the last coin's overshoot too";
+    EXPECT_FALSE(shower._isActive);
+    EXPECT_FALSE(pipe.activeSelf());
+    EXPECT_FLOAT_EQ(pipe.transform().localPosition().y, 3.0f);
+}
+
+TEST_F(ShowerTest, CoinsWorthNothingCannotHangThePreparation) {
+    shower.moneyTemplate = w.Load("templates/coin0.json");
+    TouchWithTable();
+    EXPECT_EQ(Prepared(), 1);
+    EXPECT_EQ(w.Lines(engine::LogLevel::Error),
+              (std::vector<std::string>{
+                  "The money shower 'Shower' cannot reach its prize: its coins are worth 0"}));
+}
+
+TEST(FullEffect, PulsesWhileTheFanusIsFull) {
+    LevelEndWorld w;
+    auto& effect = w.Object("Full", w.playerObject).AddComponent<FullEffectController>();
+    auto& text = w.Object("FullText", w.playerObject);
+    effect.additionalTextObject = &text;
+    w.StartLevel();
+    EXPECT_EQ(effect.transform().localScale(), engine::Vec3(0.0f));
+    FanusController& fanus = *w.player->fanusController;
+    fanus.currentValue = fanus.ValueCapacity;
+    // Frames from the fanus filling up to the first full size, back to nothing, and growing again.
+    int full = -1, empty = -1, again = -1;
+    for (int f = 1; f <= 400 && again < 0; ++f) {
+        w.Frames(1);
+        if (f == 1) {
+            EXPECT_TRUE(effect._isActive);
+            EXPECT_TRUE(text.activeSelf());
+        }
+        const engine::Vec3 s = effect.transform().localScale();
+        if (full < 0 && s == engine::Vec3(1.0f)) full = f;
+        if (full > 0 && empty < 0 && s == engine::Vec3(0.0f)) empty = f;
+        if (empty > 0 && s.x > 0.0f) again = f;
+    }
+    EXPECT_NEAR(full, 104, 1) << "a grow takes 1.73 s at 1 unit a second";
+    EXPECT_NEAR(empty - full, 104, 1) << "a shrink as long";
+    EXPECT_NEAR(again - empty, 121, 1) << "then 2 s of rest";
+
+    fanus.currentValue = 0;
+    w.Frames(1);
+    EXPECT_FALSE(effect._isActive);
+    EXPECT_FALSE(text.activeSelf());
+    EXPECT_EQ(effect.transform().localScale(), engine::Vec3(0.0f));
+
+    fanus.currentValue = fanus.ValueCapacity;
+    w.level->LevelEndSequenceActive = true;  // the level completes with the fanus full
+    w.Frames(2);
+    EXPECT_FALSE(effect._isActive);
 }
 
 }  // namespace
