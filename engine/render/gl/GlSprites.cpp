@@ -60,6 +60,8 @@ void GlRenderer::DrawUi() {
 
     if (auto* ui = engine().FindService<UISystem>()) {
         for (const PlacedGraphic& el : ui->Elements()) {
+            // Squashed flat (scaled to zero on an axis): nothing to draw.
+            if (el.screen.width < 0.0f) continue;
             Graphic* g = el.graphic;
             Color color = g->color;
             bool held = false;
