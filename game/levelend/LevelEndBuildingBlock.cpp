@@ -12,6 +12,25 @@ void LevelEndObjectsCost::Reflect(engine::RecordReflector<LevelEndObjectsCost>& 
     r.Field("costObject", &LevelEndObjectsCost::costObject);
 }
 
+void LevelEndBuildingBlock::Start() {
+    engine::LogDataProblems(*this);
+}
+
+void LevelEndBuildingBlock::CheckData(std::vector<std::string>& problems) const {
+    if (!(cashPerDistance > 0.0f))
+        problems.push_back("'cashPerDistance' must be above 0 to lay out the block");
+    if (!dedicatedDoor) problems.push_back("'dedicatedDoor' is not set: the block has no door");
+    if (_levelEndObjects.empty()) problems.push_back("it has no price markers");
+    for (size_t i = 0; i < _levelEndObjects.size(); ++i) {
+        if (!_levelEndObjects[i].costObject)
+            problems.push_back("price marker " + std::to_string(i) + " has no object");
+        if (i > 0 && _levelEndObjects[i].cost <= _levelEndObjects[i - 1].cost)
+            problems.push_back("the price markers' costs must rise along the track");
+    }
+    if (!_levelEndObjects.empty() && doorCost != _levelEndObjects.back().cost)
+        problems.push_back("'doorCost' is not the last marker's cost: run fanus bake on the level");
+}
+
 void LevelEndBuildingBlock::SetLastObjectOpen(bool isOPen) {
     if (_levelEndObjects.empty()) return;
     if (engine::SceneObject* last = _levelEndObjects.back().costObject.Get())

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/data/Bakeable.h"
+#include "engine/data/DataCheck.h"
 #include "game/levelend/LevelEndObjectsCost.h"
 
 namespace engine {
@@ -16,7 +17,9 @@ class Reflector;
 
 class HeavenDoorScript;
 
-class LevelEndBuildingBlock : public engine::Component, public engine::Bakeable {
+class LevelEndBuildingBlock : public engine::Component,
+                              public engine::Bakeable,
+                              public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<LevelEndBuildingBlock>& r);
 
@@ -40,6 +43,8 @@ public:
     // Nothing when the layout failed: the file stays as it was.
     std::vector<std::string> BakedFields() const override;
     std::vector<engine::SceneObject*> BakedObjects() const override;
+    void CheckData(std::vector<std::string>& problems) const override;
+    void Start() override;
 
 private:
     bool laidOut_ = false;

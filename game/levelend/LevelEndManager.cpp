@@ -1,5 +1,8 @@
 #include "game/levelend/LevelEndManager.h"
 
+#include <set>
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
@@ -29,6 +32,33 @@ LevelEndManager::Plan LevelEndManager::PlanRun(int money) const {
     }
     plan.reach = static_cast<int>(reach);
     return plan;
+}
+
+void LevelEndManager::Start() {
+    engine::LogDataProblems(*this);
+}
+
+void LevelEndManager::CheckData(std::vector<std::string>& problems) const {
+    std::set<std::string> ids;
+    const LevelEndBuildingBlock* previous = nullptr;
+    for (size_t i = 0; i < levelEndBuildingBlocks.size(); ++i) {
+        const LevelEndBuildingBlock* block = levelEndBuildingBlocks[i].Get();
+        if (block == nullptr) {
+            problems.push_back("building block " + std::to_string(i) + " is not set");
+            continue;
+        }
+        if (previous != nullptr && block->doorCost <= previous->doorCost)
+            problems.push_back("the building blocks' door costs must rise along the track");
+        previous = block;
+        const HeavenDoorScript* door = block->dedicatedDoor.Get();
+        if (door == nullptr) continue;
+        if (door->saveID.empty()) {
+            problems.push_back("the door of building block " + std::to_string(i) +
+                               " has no saveID: what is paid into it is not kept");
+        } else if (!ids.insert(door->saveID).second) {
+            problems.push_back("two doors are saved under '" + door->saveID + "'");
+        }
+    }
 }
 
 void LevelEndManager::OnTriggerEnter(engine::Collider& other) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/data/DataCheck.h"
 
 namespace engine {
 template <class T>
@@ -13,7 +14,7 @@ class Collider;
 
 class LevelEndBuildingBlock;
 
-class LevelEndManager : public engine::Component {
+class LevelEndManager : public engine::Component, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<LevelEndManager>& r);
 
@@ -32,4 +33,6 @@ public:
     Plan PlanRun(int money) const;
 
     void OnTriggerEnter(engine::Collider& other) override;
+    void Start() override;
+    void CheckData(std::vector<std::string>& problems) const override;
 };
