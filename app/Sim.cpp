@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -17,7 +18,10 @@
 #include "engine/input/TouchInputSystem.h"
 #include "engine/storage/SqliteStore.h"
 #include "engine/ui/RectTransform.h"
+#include "game/economy/LevelStartUpgradeSystem.h"
+#include "game/economy/UpgradeButtonController.h"
 #include "game/flow/DummyPlayerController.h"
+#include "game/levelend/HeavenDoorScript.h"
 #include "game/player/PlayerController.h"
 #include "template/controllers/GameController.h"
 #include "template/managers/GameManager.h"
@@ -81,6 +85,60 @@ private:
     AutoplayBot* bot_ = nullptr;
 };
 
+// The level-start screen: the upgrade buttons are pressed, the cheaper first, as long as the
+// wallet pays the next level of one; returns the gold spent.
+int BuyUpgrades(Player& p, engine::Engine& e, GameController& game) {
+    auto system = LevelStartUpgradeSystem::Instance();
+    if (!system) return 0;
+    const int before = game.Money;
+    for (int presses = 0; presses < 64; ++presses) {
+        const char* pick = nullptr;
+        int cheapest = 0;
+        for (UpgradeButtonController* button : e.FindObjectsOfType<UpgradeButtonController>()) {
+            const auto type = button->upgradeType;
+            const int cost = system->ReturnCurrentUpgradeCost(type);
+            const bool forSale =
+                system->HasNextPrice(type) && LevelStartUpgradeSystem::ReturnCurrentLevel(type) <
+                                                  system->ReturnUpgradeCount(type);
+            if (!forSale || cost > game.Money || (pick != nullptr && cost >= cheapest)) continue;
+            pick = button->name().c_str();
+            cheapest = cost;
+        }
+        if (pick == nullptr || !p.TapButton(pick)) break;
+    }
+    return before - game.Money;
+}
+
+// The win screen: the convert button counts the level money into gold, and the next-level
+// button shows once the gold is in the wallet.
+bool ConvertWinnings(Player& p, engine::Engine& e, std::string& error) {
+    if (!p.TapButton("ConvertButton")) {
+        error = "the win screen's convert button did not show";
+        return false;
+    }
+    engine::SceneObject* next = e.Find("NextLevelButton");
+    if (!p.StepUntil([next] { return next && next->transform().localScale().x >= 1.0f; })) {
+        error = "the win screen's next-level button did not show after the conversion";
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, int>> DoorsOwing(engine::Engine& e) {
+    std::vector<std::pair<std::string, int>> out;
+    for (HeavenDoorScript* door : e.FindObjectsOfType<HeavenDoorScript>(true))
+        out.emplace_back(door->saveID, door->currentHealth);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::pair<std::string, int>> DoorsSaved(
+    engine::Engine& e, const std::vector<std::pair<std::string, int>>& doors) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& [id, owed] : doors) out.emplace_back(id, e.store().GetInt(id, owed));
+    return out;
+}
+
 }  // namespace
 
 SimResult Simulate(const SimOptions& options) {
@@ -123,6 +181,21 @@ SimResult Simulate(const SimOptions& options) {
         SimLevel level;
         level.index = game->Level;
         if (levels && levels->ActiveLevelData) level.record = levels->ActiveLevelData->levelName;
+
+        using Types = LevelStartUpgradeSystem::LevelStartUpgradeTypes;
+        const bool plays = options.driver != SimOptions::Driver::StandIn && !options.lose;
+        if (plays) level.spent = BuyUpgrades(p, e, *game);
+        level.tableUpgrade = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::PlayerTableUpgrade);
+        level.goldMultiplier = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::GoldMultiplier);
+        level.doorsAtStart = DoorsOwing(e);
+        const int walletAtStart = game->Money;
+        auto manager = TamselTemplate::Managers::GameManager::Instance();
+        int peakMoney = 0;
+        const uint64_t moneyToken = manager
+                                        ? manager->levelMoneyChanged.Subscribe([&peakMoney](int m) {
+                                              peakMoney = std::max(peakMoney, m);
+                                          })
+                                        : 0;
 
         // The level-start screen starts the game on a touch away from any button.
         if (!game->IsGameStarted) p.Tap(screenCentre);
@@ -173,8 +246,14 @@ SimResult Simulate(const SimOptions& options) {
             level.won = won;
         }
         level.seconds = result.gameSeconds - startedAt;
-        if (auto manager = TamselTemplate::Managers::GameManager::Instance()) {
-            level.money = manager->LevelMoney();
+        if (manager) manager->levelMoneyChanged.Unsubscribe(moneyToken);
+        if (level.won) {
+            auto carrier = PlayerController::Instance();
+            level.ending = carrier && carrier->isInEndGame ? "end-game run" : "fanus completion";
+        }
+        if (manager) {
+            // An end-game run spends the level money it had at the line: that is the level's.
+            level.money = std::max(manager->LevelMoney(), peakMoney);
             if (auto carrier = PlayerController::Instance()) {
                 level.fanus = carrier->currentFanusLevel + 1;
                 const auto& catalogue = manager->FanusDatas;
@@ -184,7 +263,10 @@ SimResult Simulate(const SimOptions& options) {
                 }
             }
         }
+        if (level.won && !ConvertWinnings(p, e, result.error)) return result;
         level.wallet = game->Money;
+        level.goldEarned = game->Money - walletAtStart;
+        level.doorsAtEnd = DoorsSaved(e, level.doorsAtStart);
         result.levels.push_back(level);
 
         const char* button = level.won ? "NextLevelButton" : "RetryButton";
@@ -202,9 +284,12 @@ SimResult Simulate(const SimOptions& options) {
 }
 
 std::string FormatLevel(const SimLevel& level) {
-    return fmt::format("level {} \"{}\" {}, money {}, fanus {} \"{}\", {:.2f} s, wallet {}",
-                       level.index, level.record, level.won ? "won" : "lost", level.money,
-                       level.fanus, level.fanusName, level.seconds, level.wallet);
+    return fmt::format(
+        "level {} \"{}\" {}, money {}, fanus {} \"{}\", {:.2f} s, {}gold +{}, wallet {}, "
+        "upgrades table {} gold {}",
+        level.index, level.record, level.won ? "won" : "lost", level.money, level.fanus,
+        level.fanusName, level.seconds, level.ending.empty() ? "" : level.ending + ", ",
+        level.goldEarned, level.wallet, level.tableUpgrade, level.goldMultiplier);
 }
 
 std::string FormatTotals(const SimResult& result) {
@@ -224,9 +309,12 @@ void PrintSimHelp() {
         "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
         "                 [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
-        "  starts with a touch, the autoplay bot steers the runner with finger drags to the\n"
-        "  level's end, and the win screen's next-level button goes on. Prints per level the\n"
-        "  result, the level money, the fanus reached and the level's game time.\n"
+        "  starts with a touch (the bot first buys the level-start upgrades the wallet pays,\n"
+        "  cheaper first), the autoplay bot steers the runner with finger drags to the level's\n"
+        "  end, the win screen's convert button turns the level money into gold and its\n"
+        "  next-level button goes on. Prints per level the result, the level money, the fanus\n"
+        "  reached, the level's game time, how it ended, the gold it earned, the wallet and\n"
+        "  the upgrade levels it was played with.\n"
         "  --bot smart     steer towards the tables and doors that earn the most on the piles\n"
         "                  ahead, and onto the piles (the default)\n"
         "  --bot straight  keep the runner on the centre line\n"

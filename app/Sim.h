@@ -4,6 +4,7 @@
 // screens as a player would.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fanus::app {
@@ -32,7 +33,17 @@ struct SimLevel {
     int fanus = 0;          // the catalogue entry reached, from 1
     std::string fanusName;  // its name
     double seconds = 0.0;   // game time from the start to the result
-    int wallet = 0;         // after the result
+    int wallet = 0;         // after the result (and the win's conversion)
+    // How a won level ended: "end-game run" or "fanus completion"; empty for a loss.
+    std::string ending;
+    int spent = 0;       // gold paid for upgrades on the level-start screen
+    int goldEarned = 0;  // gold the level brought into the wallet (its run or its conversion)
+    // The levels of the table upgrade and the gold multiplier the level was played with.
+    int tableUpgrade = 0;
+    int goldMultiplier = 0;
+    // The money doors of the level by save key: what each owed as the level started, and what
+    // the save holds for it once the level is over.
+    std::vector<std::pair<std::string, int>> doorsAtStart, doorsAtEnd;
 };
 
 struct SimResult {
@@ -46,7 +57,8 @@ struct SimResult {
 // Must be called with no engine current on this thread (it makes its own).
 SimResult Simulate(const SimOptions& options);
 
-// "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, wallet 450"
+// "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, fanus completion, gold +2,
+// wallet 450, upgrades 1 table 0 gold"
 std::string FormatLevel(const SimLevel& level);
 // "3 levels: 2 won, 1 lost; wallet 450; 512 frames, 8.53 s"
 std::string FormatTotals(const SimResult& result);

@@ -105,6 +105,16 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_FALSE(Shown("TutorialUI/TutorialView"));
     gc->EarnMoney(120);
     EXPECT_EQ(Text("WalletLabel"), "120");
+    // The level money is converted into gold before the next-level button shows.
+    EXPECT_EQ(Text("LevelEndUI/LevelEndView/WinPanel/LevelMoney"), "35");
+    EXPECT_EQ(At("LevelEndUI/LevelEndView/WinPanel/NextLevelButton").transform().localScale(),
+              engine::Vec3(0.0f));
+    TapOn("LevelEndUI/LevelEndView/WinPanel/ConvertButton");
+    Seconds(0.8);
+    EXPECT_FALSE(Shown("LevelEndUI/LevelEndView/WinPanel/ConvertButton"));
+    EXPECT_EQ(Text("LevelEndUI/LevelEndView/WinPanel/LevelMoney"), "0");
+    EXPECT_EQ(Text("LevelEndUI/LevelEndView/WinPanel/Gold"), "0") << "35 is less than one gold";
+    EXPECT_EQ(Text("WalletLabel"), "120");
     TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     EXPECT_EQ(gc->Level, 1);
@@ -173,6 +183,9 @@ TEST_F(GameScene, MusicButtonsWinAndFailAreHeardAndTheSoundButtonMutesAll) {
     gc->StartGame();
     gc->WinGame();
     EXPECT_EQ(started(), std::vector<std::string>{"sounds/win.json"});
+    Seconds(1.2);
+    TapOn("LevelEndUI/LevelEndView/WinPanel/ConvertButton");
+    EXPECT_EQ(started(), std::vector<std::string>{"sounds/button.json"});
     Seconds(1.2);
     TapOn("LevelEndUI/LevelEndView/WinPanel/NextLevelButton");
     EXPECT_EQ(started(), std::vector<std::string>{"sounds/button.json"});

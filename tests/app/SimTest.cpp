@@ -36,17 +36,22 @@ TEST(Sim, TwoRunsAgainstOneStoreContinueFromItsLevelAndWallet) {
     TempSave save("sim_continue");
     SimResult first = Simulate(Options(save.path(), 2));
     ASSERT_TRUE(first.ok()) << first.error;
-    EXPECT_EQ(Lines(first),
-              (std::vector<std::string>{
-                  "level 0 \"Level 1\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 100",
-                  "level 1 \"Level 2\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 250"}));
+    EXPECT_EQ(
+        Lines(first),
+        (std::vector<std::string>{
+            "level 0 \"Level 1\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, fanus completion, "
+            "gold +100, wallet 100, upgrades table 0 gold 0",
+            "level 1 \"Level 2\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, fanus completion, "
+            "gold +150, wallet 250, upgrades table 0 gold 0"}));
     EXPECT_EQ(FormatTotals(first).substr(0, 36), "2 levels: 2 won, 0 lost; wallet 250;");
 
     SimResult second = Simulate(Options(save.path(), 1));
     ASSERT_TRUE(second.ok()) << second.error;
-    EXPECT_EQ(Lines(second),
-              (std::vector<std::string>{
-                  "level 2 \"Level 3\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 450"}));
+    EXPECT_EQ(
+        Lines(second),
+        (std::vector<std::string>{
+            "level 2 \"Level 3\" won, money 0, fanus 1 \"Small Jar\", 0.52 s, fanus completion, "
+            "gold +200, wallet 450, upgrades table 0 gold 0"}));
 }
 
 TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
@@ -55,10 +60,13 @@ TEST(Sim, LosingRetriesTheSameLevelAndEarnsNothing) {
     o.lose = true;
     SimResult r = Simulate(o);
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(Lines(r),
-              (std::vector<std::string>{
-                  "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 0",
-                  "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, wallet 0"}));
+    EXPECT_EQ(
+        Lines(r),
+        (std::vector<std::string>{
+            "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, gold +0, wallet 0, "
+            "upgrades table 0 gold 0",
+            "level 0 \"Level 1\" lost, money 0, fanus 1 \"Small Jar\", 0.52 s, gold +0, wallet 0, "
+            "upgrades table 0 gold 0"}));
     EXPECT_EQ(FormatTotals(r).substr(0, 34), "2 levels: 0 won, 2 lost; wallet 0;");
 }
 
@@ -96,9 +104,11 @@ TEST(Sim, TheBotPlaysTheRoadToTheEndAndBeatsTheStraightLine) {
     ASSERT_EQ(bot.levels.size(), 1u);
     ASSERT_EQ(straight.levels.size(), 1u);
     EXPECT_EQ(Lines(bot), Lines(again));
-    EXPECT_EQ(Lines(bot),
-              std::vector<std::string>{
-                  "level 0 \"Level 1\" won, money 265, fanus 3 \"Big Jar\", 12.33 s, wallet 0"});
+    EXPECT_EQ(
+        Lines(bot),
+        std::vector<std::string>{
+            "level 0 \"Level 1\" won, money 265, fanus 3 \"Big Jar\", 12.33 s, fanus completion, "
+            "gold +2, wallet 2, upgrades table 0 gold 0"});
     EXPECT_TRUE(straight.levels[0].won);
     EXPECT_GT(bot.levels[0].money, straight.levels[0].money);
 }
