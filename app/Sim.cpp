@@ -151,6 +151,7 @@ SimResult Simulate(const SimOptions& options) {
                                  : options.savePath;
     BootOptions boot{.dataDir = options.dataDir, .savePath = save};
     if (!Boot(e, boot, result.error)) return result;
+    if (options.prepare) options.prepare(e);
 
     engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
     engine::Ref<LevelManager> levels = e.FindObjectOfType<LevelManager>();

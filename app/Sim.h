@@ -3,9 +3,14 @@
 // the autoplay bot through the scripted touch input (or ended by a stand-in player), tapping the
 // screens as a player would.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace engine {
+class Engine;
+}
 
 namespace fanus::app {
 
@@ -23,6 +28,9 @@ struct SimOptions {
     double dt = 1.0 / 60.0;
     // The stand-in's game time between the start of a level and its win or loss.
     double runSeconds = 2.0;
+    // Called once the game scene is loaded, before its first frame: tests listen in on the
+    // engine or narrow the scene there.
+    std::function<void(engine::Engine&)> prepare;
 };
 
 struct SimLevel {

@@ -21,6 +21,7 @@
 #include "template/controllers/HapticTimerController.h"
 #include "template/controllers/SimpleRunnerController.h"
 #include "template/managers/GameManager.h"
+#include "template/managers/LevelManager.h"
 
 using TamselTemplate::Controllers::GameController;
 using TamselTemplate::Controllers::SimpleRunnerController;
@@ -49,6 +50,10 @@ void PlayerController::Start() {
         _gameController->OnNewLevelLoaded.Subscribe(this, &PlayerController::ResetPlayer);
         _gameController->OnGameWin.Subscribe(this, &PlayerController::StopParticleSystem);
     }
+    // The character leaves the last level's finish, its stack and its run as soon as the next
+    // level stands, not a curtain's opening later when it is announced (and reset once more).
+    if (auto levels = TamselTemplate::Managers::LevelManager::Instance())
+        levels->OnLevelReplaced.Subscribe(this, &PlayerController::ResetPlayer);
 }
 
 void PlayerController::GameStarted() {

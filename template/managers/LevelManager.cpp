@@ -150,6 +150,7 @@ void LevelManager::LoadLevel(const Data::LevelData& levelData) {
         curtain_->CloseCurtain([self, levelData] {
             self->ClearLoadedLevel();
             self->LoadLevelWithData(levelData);
+            self->OnLevelReplaced.Invoke();
             // The announcement reaches the subscribers as they stand now, not those that join
             // while the curtain opens.
             auto announce = self->gameController_->OnNewLevelLoaded.Snapshot();
@@ -160,6 +161,7 @@ void LevelManager::LoadLevel(const Data::LevelData& levelData) {
     }
     ClearLoadedLevel();
     LoadLevelWithData(levelData);
+    OnLevelReplaced.Invoke();
     gameController_->OnNewLevelLoaded.Invoke();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Random.h"
 #include "engine/data/ReflectFwd.h"
 #include "template/data/LevelData.h"
@@ -40,6 +41,11 @@ public:
     bool LevelIsLoaded() const { return ActiveLevelData.has_value(); }
     // The instantiated level root: the first child of this object (null when none).
     engine::SceneObject* SpawnedLevelObject() const;
+    // Raised as soon as a level record has been instantiated in place of the last one, before
+    // the new level runs a physics step. Behind the curtain its announcement comes about a second
+    // later: whatever kept objects carry of the last level's end (the character standing at its
+    // finish) must leave it here, or the new level's triggers see them.
+    engine::Event<> OnLevelReplaced;
 
     // The catalogue index for level index L with n levels and repeat start r; -1 where the rule
     // picks at random (the caller draws). L must be 0 or more and n at least 1.

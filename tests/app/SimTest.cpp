@@ -5,6 +5,10 @@
 
 #include "app/Commands.h"
 #include "app/Sim.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "template/controllers/GameController.h"
+#include "template/managers/LevelManager.h"
 #include "tests/app/TempSave.h"
 
 namespace {
@@ -12,6 +16,7 @@ namespace {
 using apptest::TempSave;
 using fanus::app::FormatLevel;
 using fanus::app::FormatTotals;
+using fanus::app::SimLevel;
 using fanus::app::SimOptions;
 using fanus::app::SimResult;
 using fanus::app::Simulate;
@@ -111,6 +116,52 @@ TEST(Sim, TheBotPlaysTheRoadToTheEndAndBeatsTheStraightLine) {
             "gold +2, wallet 2, upgrades table 0 gold 0"});
     EXPECT_TRUE(straight.levels[0].won);
     EXPECT_GT(bot.levels[0].money, straight.levels[0].money);
+}
+
+// A level follows the same level with nothing of the last one's end in it: the finish the
+// character stood at, its completion and its win stay with the level they belong to. With a
+// catalogue of the first level alone, every level after it is that level again.
+TEST(Sim, TheSameLevelTwiceInARowIsPlayedInFullBothTimes) {
+    TempSave save("sim_same_twice");
+    SimOptions o = Options(save.path(), 3);
+    o.driver = SimOptions::Driver::Straight;
+    // The engine and its sinks end with the run: each completion is noted as it is said, with
+    // whether a level was being played then.
+    using TamselTemplate::Controllers::GameController;
+    struct Completions : engine::LogSink {
+        Completions(std::vector<bool>& n, engine::Ref<GameController> g) : during(n), game(g) {}
+        void Write(engine::LogLevel, std::string_view text) override {
+            if (text.starts_with("TotalMoneyEarned is =")) during.push_back(game->IsGameStarted);
+        }
+        std::vector<bool>& during;
+        engine::Ref<GameController> game;
+    };
+    std::vector<bool> completions;
+    int wins = 0;
+    o.prepare = [&](engine::Engine& e) {
+        e.FindObjectOfType<TamselTemplate::Managers::LevelManager>()->Levels.resize(1);
+        auto* game = e.FindObjectOfType<GameController>();
+        e.log.AddSink<Completions>(completions, game);
+        game->OnGameWin.Subscribe([&] { ++wins; });
+    };
+    SimResult r = Simulate(o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.levels.size(), 3u);
+    // From the jar reached on: the money may differ, since a drawn level has a booster of its own.
+    auto tail = [](const SimLevel& l) {
+        const std::string line = FormatLevel(l);
+        return line.substr(line.find(", fanus"));
+    };
+    EXPECT_EQ(tail(r.levels[0]), ", fanus 2 \"Jar\", 12.33 s, wallet 0");
+    for (const SimLevel& l : r.levels) {
+        EXPECT_EQ(l.record, "Level 1");
+        EXPECT_TRUE(l.won) << l.index;
+        EXPECT_EQ(tail(l), tail(r.levels[0])) << "level " << l.index << " is played in full";
+        EXPECT_GT(l.money, 0) << l.index;
+    }
+    EXPECT_EQ(completions, std::vector<bool>(3, true))
+        << "one completion a level, while it is played";
+    EXPECT_EQ(wins, 3);
 }
 
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {

@@ -46,6 +46,10 @@ TEST_F(LevelFlow, CurtainTimelineOfTheFirstLoadAndOfALevelChange) {
     auto& curtain = w.Curtain(canvas);
     auto& lm = w.Levels(3);
     Listen();
+    // The new level stands (and says so) behind the closed curtain, before it is announced.
+    std::vector<std::pair<double, std::string>> replaced;
+    lm.OnLevelReplaced.Subscribe(
+        [&] { replaced.emplace_back(w.engine.time.time, lm.ActiveLevelData->levelName); });
     w.Frames(1);  // first frame: the curtain snaps closed, the manager waits
     EXPECT_TRUE(w.log.Contains(engine::LogLevel::Info, "Curtain is closed!"));
     EXPECT_FALSE(curtain.curtainsOpened());
@@ -69,6 +73,11 @@ TEST_F(LevelFlow, CurtainTimelineOfTheFirstLoadAndOfALevelChange) {
     w.Seconds(1.0);
     ASSERT_EQ(announced.size(), 2u);
     EXPECT_NEAR(announced[1] - change, 1.5, 0.05);
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_NEAR(replaced[0].first - firstRequest, 0.0, 0.05);
+    EXPECT_EQ(replaced[0].second, "L0");
+    EXPECT_NEAR(replaced[1].first - change, 0.5, 0.05);
+    EXPECT_EQ(replaced[1].second, "L1");
 }
 
 TEST_F(LevelFlow, HandlersAddedWhileTheCurtainOpensWaitForTheNextLevel) {
