@@ -10,6 +10,9 @@ void LevelEndUIController::Initialize() {
     if (!gameController_) return;
     gameController_->OnGameLost.Subscribe(this, &LevelEndUIController::LevelFailed);
     gameController_->OnGameWin.Subscribe(this, &LevelEndUIController::LevelWin);
+    // A level reached otherwise than through this screen's buttons (the debug panel's jump) does
+    // not start under the last level's result.
+    gameController_->OnNewLevelLoaded.Subscribe(this, &UIElement::Deactivate);
 }
 
 void LevelEndUIController::SetActive(bool activate) {

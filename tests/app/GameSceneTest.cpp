@@ -141,6 +141,38 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A level left in the middle of its completion, by the debug panel's jump, takes its pending win
+// with it: the next level is played on until its own end.
+TEST_F(GameScene, ACompletionCutShortByALevelChangeDoesNotReachTheNextLevel) {
+    auto* gc = e.FindObjectOfType<GameController>();
+    auto* lm = e.FindObjectOfType<LevelManager>();
+    ASSERT_TRUE(gc && lm);
+    int wins = 0, losses = 0;
+    gc->OnGameWin.Subscribe([&] { ++wins; });
+    gc->OnGameLost.Subscribe([&] { ++losses; });
+    Seconds(1.7);
+    Tap({270, 480});
+    ASSERT_TRUE(gc->IsGameStarted);
+    Seconds(0.5);
+    ASSERT_TRUE(lm->ActiveLevelController);
+    lm->ActiveLevelController->CompleteLevel();
+    TapOn("DebugPanel/GoButton");  // wins at once and loads the level at the field's index, 0
+    EXPECT_EQ(wins, 1);
+    Seconds(1.6);
+    ASSERT_TRUE(Shown("LevelStartUI/LevelStartView"));
+    EXPECT_FALSE(lm->ActiveLevelController->LevelEndSequenceActive);
+    Tap({270, 480});
+    ASSERT_TRUE(gc->IsGameStarted);
+    Seconds(4.0);  // past the three seconds the cut completion would have waited
+    EXPECT_TRUE(gc->IsGameStarted);
+    EXPECT_FALSE(lm->ActiveLevelController->LevelEndSequenceActive);
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(losses, 0);
+    EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
+    for (const auto& entry : log.entries())
+        EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.text;
+}
+
 // With an output standing for a device: the scene's music, the sound button, the buttons'
 // clicks, win and fail.
 TEST_F(GameScene, MusicButtonsWinAndFailAreHeardAndTheSoundButtonMutesAll) {
