@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -147,16 +148,16 @@ TEST(Sim, TheSameLevelTwiceInARowIsPlayedInFullBothTimes) {
     SimResult r = Simulate(o);
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.levels.size(), 3u);
-    // From the jar reached on: the money may differ, since a drawn level has a booster of its own.
-    auto tail = [](const SimLevel& l) {
-        const std::string line = FormatLevel(l);
-        return line.substr(line.find(", fanus"));
-    };
-    EXPECT_EQ(tail(r.levels[0]), ", fanus 2 \"Jar\", 12.33 s, wallet 0");
+    // The money may differ, since a drawn level has a booster of its own.
+    const SimLevel& first = r.levels[0];
+    EXPECT_EQ(first.fanus, 2);
+    EXPECT_EQ(fmt::format("{:.2f}", first.seconds), "12.33");
     for (const SimLevel& l : r.levels) {
         EXPECT_EQ(l.record, "Level 1");
         EXPECT_TRUE(l.won) << l.index;
-        EXPECT_EQ(tail(l), tail(r.levels[0])) << "level " << l.index << " is played in full";
+        EXPECT_EQ(l.ending, "fanus completion") << l.index;
+        EXPECT_EQ(l.fanus, first.fanus) << "level " << l.index << " is played in full";
+        EXPECT_NEAR(l.seconds, first.seconds, 1e-9) << "level " << l.index << " is played in full";
         EXPECT_GT(l.money, 0) << l.index;
     }
     EXPECT_EQ(completions, std::vector<bool>(3, true))
