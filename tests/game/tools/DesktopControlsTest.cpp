@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/camera/Camera.h"
 #include "engine/input/KeyInput.h"
 #include "engine/render/RenderWorld.h"
 #include "tests/template/FlowWorld.h"
@@ -33,7 +34,7 @@ struct TwoByTwo : engine::FrameSource {
         out.pixels.assign(16, 200);
         return true;
     }
-    bool RenderCamera(engine::Camera&, engine::RgbaImage&) override { return false; }
+    bool RenderCamera(engine::Camera&, engine::RgbaImage& out) override { return ReadFrame(out); }
 };
 
 struct DesktopControlsTest : ::testing::Test {
@@ -103,6 +104,33 @@ TEST_F(DesktopControlsTest, F12SavesTheDrawnFrameInTheUserDataFolder) {
     EXPECT_EQ(shots[0].extension(), ".png");
     EXPECT_TRUE(
         w.log.Contains(engine::LogLevel::Info, "screenshot: " + shots[0].string() + " (2x2)"));
+    fs::remove_all(home);
+}
+
+TEST_F(DesktopControlsTest, F11StartsACaptureOfTheMainCameraAndStopsIt) {
+    Tap(KeyCode::F11);  // the scene has no camera yet
+    EXPECT_EQ(w.Errors(),
+              (std::vector<std::string>{"capture: the scene has no main camera to capture"}));
+
+    const fs::path home =
+        fs::path(::testing::TempDir()) / ("desktop_capture_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    auto& cam = w.Object("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.AddComponent<engine::Camera>();
+    TwoByTwo frames;
+    w.engine.GetService<engine::RenderWorld>().SetFrameSource(&frames);
+    Tap(KeyCode::F11);  // frames from the next one on, one so far
+    const std::string folder = (home / "fanus-run/captures/capture").string();
+    EXPECT_TRUE(w.log.Contains(engine::LogLevel::Info, "capture: frames go to " + folder));
+    Tap(KeyCode::F11);
+    w.engine.GetService<engine::RenderWorld>().SetFrameSource(nullptr);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(
+        w.log.Contains(engine::LogLevel::Info, "capture: stopped after 1 frames in " + folder));
+    EXPECT_TRUE(fs::exists(folder + "/0000 shot.png"));
+    EXPECT_EQ(w.Errors().size(), 1u);
     fs::remove_all(home);
 }
 
