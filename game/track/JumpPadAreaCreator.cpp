@@ -11,15 +11,13 @@ namespace {
 
 // A pad: a trigger box across the area, tagged, on the area's layer, with a sloped plate to show
 // which way it takes the runner.
-engine::SceneObject& MakePad(engine::Transform& parent, const char* name, engine::Vec3 at,
-                             float width, bool up) {
+engine::SceneObject& MakePad(engine::Transform& parent, const char* name, float width, bool up) {
     engine::SceneObject& pad = parent.engine().CreateObject(name, &parent);
     pad.SetTag(up ? "JumpPad" : "DownPad");
     pad.SetLayer(parent.sceneObject().layer());
-    pad.transform().SetLocalPosition(at);
     auto& box = pad.AddComponent<engine::BoxCollider>();
     box.isTrigger = true;
-    box.size = {width, 2.0f, 0.6f};
+    box.size = {1.0f, 2.0f, 0.6f};
     box.center = {0, 1.0f, 0};
     engine::SceneObject& plate = parent.engine().CreateObject("Ramp", &pad.transform());
     plate.transform().SetLocalPosition({0, up ? 0.12f : -0.12f, 0});
@@ -35,33 +33,41 @@ engine::SceneObject& MakePad(engine::Transform& parent, const char* name, engine
 }  // namespace
 
 void JumpPadAreaCreator::OnBake() {
-    const float end = zOffset + areaLength;
-    if (!jumpPadStart) {
-        engine::SceneObject& pad = MakePad(transform(), "JumpPad", {0, 0, 0}, areaWidth, true);
-        auto& data = pad.AddComponent<JumpPadScript>();
-        data.jumpHeight = jumpHeight;
-        data.jumpDuration = jumpDuration;
-        data.rightLeftOffset = rightLeftOffset;
-        data.isFullArea = isFullArea;
-        jumpPadStart = &data;
-    }
+    if (!jumpPadStart)
+        jumpPadStart =
+            &MakePad(transform(), "JumpPad", areaWidth, true).AddComponent<JumpPadScript>();
     if (!groundObj) {
         engine::SceneObject& ground = engine().CreateObject("RaisedGround", &transform());
-        ground.transform().SetLocalPosition({0, jumpHeight - 0.1f, zOffset + areaLength / 2});
-        ground.transform().SetLocalScale({areaWidth, 0.2f, areaLength});
         auto& look = ground.AddComponent<engine::MeshRenderer>();
         look.mesh = engine::PrimitiveType::Cube;
         look.material = engine::Material(engine::Color(0.925f, 0.902f, 0.965f, 1.0f), "Track");
         groundObj = &ground;
     }
-    if (!downPad) {
-        engine::SceneObject& pad =
-            MakePad(transform(), "DownPad", {0, jumpHeight, end}, areaWidth, false);
-        auto& data = pad.AddComponent<DownPadScript>();
-        data.jumpHeight = jumpHeight;
-        data.jumpDuration = jumpDuration;
-        downPad = &data;
-    }
+    if (!downPad)
+        downPad = &MakePad(transform(), "DownPad", areaWidth, false).AddComponent<DownPadScript>();
+    // Made now or placed by the designer, all three follow the area's values.
+    JumpPadScript& up = *jumpPadStart;
+    up.transform().SetLocalPosition({0, 0, 0});
+    up.jumpHeight = jumpHeight;
+    up.jumpDuration = jumpDuration;
+    up.rightLeftOffset = rightLeftOffset;
+    up.isFullArea = isFullArea;
+    if (auto* box = up.box()) box->size.x = areaWidth;
+    groundObj->transform().SetLocalPosition({0, jumpHeight - 0.1f, zOffset + areaLength / 2});
+    groundObj->transform().SetLocalScale({areaWidth, 0.2f, areaLength});
+    DownPadScript& down = *downPad;
+    down.transform().SetLocalPosition({0, jumpHeight, zOffset + areaLength});
+    down.jumpHeight = jumpHeight;
+    down.jumpDuration = jumpDuration;
+    if (auto* box = down.GetComponent<engine::BoxCollider>()) box->size.x = areaWidth;
+}
+
+std::vector<engine::SceneObject*> JumpPadAreaCreator::BakedObjects() const {
+    std::vector<engine::SceneObject*> out;
+    if (jumpPadStart) out.push_back(&jumpPadStart->sceneObject());
+    if (groundObj) out.push_back(groundObj.Get());
+    if (downPad) out.push_back(&downPad->sceneObject());
+    return out;
 }
 
 void JumpPadAreaCreator::Reflect(engine::Reflector<JumpPadAreaCreator>& r) {

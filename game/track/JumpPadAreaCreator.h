@@ -1,7 +1,8 @@
 #pragma once
 // Edit-time description of a raised stretch of road: a jump pad at this object, a raised ground
 // areaLength long starting zOffset past it, and a drop pad at its far end. `fanus bake` makes the
-// three from these values; nothing runs in the game.
+// three (or takes the ones the designer placed) and sets them from these values; nothing runs in
+// the game.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/data/Bakeable.h"
@@ -31,9 +32,11 @@ public:
     // Width of the pads and of the raised ground.
     float areaWidth = 4.0f;
 
-    // Makes whichever of the pads and the ground is missing, laid out from the values above.
+    // Makes whichever of the pads and the ground is missing, then lays all three out from the
+    // values above.
     void OnBake() override;
     std::vector<std::string> BakedFields() const override {
         return {"jumpPadStart", "downPad", "groundObj"};
     }
+    std::vector<engine::SceneObject*> BakedObjects() const override;
 };

@@ -133,6 +133,18 @@ std::vector<std::string> PoolController::BakedFields() const {
     return {"Trigger", "HoleMesh", "Walls", "Bottom", "BackSupport", "RightSupport", "LeftSupport"};
 }
 
+std::vector<engine::SceneObject*> PoolController::BakedObjects() const {
+    std::vector<engine::SceneObject*> out;
+    auto add = [&out](const engine::Ref<engine::Transform>& part) {
+        if (part) out.push_back(&part->sceneObject());
+    };
+    for (const auto* part :
+         {&Trigger, &HoleMesh, &Bottom, &BackSupport, &RightSupport, &LeftSupport})
+        add(*part);
+    for (const auto& wall : Walls) add(wall);
+    return out;
+}
+
 void PoolController::CheckData(std::vector<std::string>& problems) const {
     if (Walls.size() != 4)
         problems.push_back("'Walls' holds " + std::to_string(Walls.size()) +

@@ -55,6 +55,8 @@ public:
     // Makes the parts that are missing, then lays them all out.
     void OnBake() override;
     std::vector<std::string> BakedFields() const override;
+    // The parts placed by the designer are written back where the layout put them.
+    std::vector<engine::SceneObject*> BakedObjects() const override;
     void CheckData(std::vector<std::string>& problems) const override;
 
 private:

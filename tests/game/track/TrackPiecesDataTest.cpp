@@ -54,8 +54,8 @@ TEST(TrackPiecesDataTest, ValidateNamesEveryBadPieceWhereItIs) {
     std::vector<std::string> want{
         "templates/levels/negative_pool.json:3:54: 'Width' must not be negative, got -2"};
     // Each at the piece's component in the level file.
-    const char* const at[] = {"9:9",   "12:40", "12:40", "16:9",  "16:9",  "16:9",  "16:9",
-                              "16:9",  "20:83", "20:83", "21:54", "22:36", "23:39", "23:39"};
+    const char* const at[] = {"9:9",  "12:40", "12:40", "16:9",  "16:9",  "16:9",  "16:9",
+                              "16:9", "20:83", "20:83", "21:54", "22:36", "23:39", "23:39"};
     for (size_t i = 0; i < kProblems.size(); ++i)
         want.push_back(std::string("templates/levels/pieces.json:") + at[i] + ": " + kProblems[i]);
     EXPECT_EQ(lines, want);
@@ -134,6 +134,30 @@ TEST(TrackPiecesDataTest, BakeMakesTheRaisedAreaAndLaysThePoolOut) {
     EXPECT_EQ(pool->Walls[0]->sceneObject().layer(), 14) << "the walls hold what fell in";
     e.Step(1.0 / 60);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+}
+
+// Parts the designer placed are laid out where they stand and written back; nothing is made.
+TEST(TrackPiecesDataTest, BakeLaysOutThePartsADesignerPlaced) {
+    engine::Engine e{engine::EngineOptions{.consoleLog = false}};
+    auto& db = e.GetService<engine::AssetDatabase>();
+    db.AddFile("templates/levels/pool.json", R"({
+      "name": "Pool", "components": [{"type": "PoolController", "Width": 2, "Depth": 3,
+        "Trigger": {"ref": "t"}, "HoleMesh": {"ref": "h"},
+        "Walls": [{"ref": "w0"}, {"ref": "w1"}, {"ref": "w2"}, {"ref": "w3"}],
+        "Bottom": {"ref": "b"}, "BackSupport": {"ref": "s0"}, "RightSupport": {"ref": "s1"},
+        "LeftSupport": {"ref": "s2"}}],
+      "children": [{"id": "t", "name": "T"}, {"id": "h", "name": "H"}, {"id": "w0", "name": "W0"},
+        {"id": "w1", "name": "W1"}, {"id": "w2", "name": "W2"}, {"id": "w3", "name": "W3"},
+        {"id": "b", "name": "B"}, {"id": "s0", "name": "S0"}, {"id": "s1", "name": "S1"},
+        {"id": "s2", "name": "S2"}]})");
+    const engine::BakeResult r = engine::BakeFile(e, db, "templates/levels/pool.json");
+    for (const auto& x : r.errors) ADD_FAILURE() << x.ToString();
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.objects, 0) << "every part was there";
+    const Json& children = r.output["children"];
+    EXPECT_EQ(children[2]["transform"]["position"], Json::parse("[1.1, -0.5, 0.0]"));
+    EXPECT_EQ(children[8]["transform"]["position"], Json::parse("[1.2, 0.5, 0.0]"));
+    EXPECT_EQ(children[6]["transform"]["scale"], Json::parse("[2.0, 0.2, 3.0]"));
 }
 
 }  // namespace
