@@ -125,9 +125,13 @@ void CollectibleObjectScript::SendNextCoin(Coin* lastCoin, WorkTableObject* tabl
 
 void CollectibleObjectScript::ReleaseNext(engine::Ref<Coin> lastCoin) {
     Coin* last = lastCoin.Get();
-    if (last == nullptr) return;
-    const int i = IndexOf(*last);
-    if (i < 0 || i + 1 >= static_cast<int>(moneyStacks.size())) return;
+    const int i = last ? IndexOf(*last) : -1;
+    // The releasing coin left the stream while the release waited: the waiting coin goes on alone.
+    if (i < 0) {
+        ResumeStream();
+        return;
+    }
+    if (i + 1 >= static_cast<int>(moneyStacks.size())) return;
     Coin* next = moneyStacks[static_cast<size_t>(i) + 1].Get();
     if (next == nullptr) return;
     next->isLast = true;
@@ -281,9 +285,9 @@ void CollectibleObjectScript::RemoveCoin(Coin& coin) {
     const int i = IndexOf(coin);
     if (i < 0) return;
     moneyStacks.erase(moneyStacks.begin() + i);
-    // The tail releases the coins that wait at the tables it leaves. Thrown off with its table
-    // or pulled away before it left one, it would leave them waiting for good; once the tables
-    // knocked off with it are gone (later in the frame), the first one left waiting goes on.
+    // The tail releases the coins that wait at the tables it leaves. Thrown off (alone or with its
+    // table) or pulled away before it left one, it would leave them waiting for good; once the
+    // tables knocked off with it are gone (later in the frame), the first one left waiting goes on.
     if (coin.isLast && isPicked) {
         tween::DelayedCall(
             *this, 0.0f, [this] { ResumeStream(); }, false);
