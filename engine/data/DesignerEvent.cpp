@@ -115,7 +115,7 @@ bool ReadListener(PersistentListener& l, const Json& j, ReadContext& c, ArgKind 
         if (c.errors.size() != before) return false;
         type = TypeRegistry::Instance().Find(l.component);
         if (type == nullptr) {
-            c.Error("unknown component type '" + l.component + "'");
+            c.Error(TypeRegistry::Instance().NotFound(l.component));
             return false;
         }
         if (SceneObject* t = l.target.Get(); t != nullptr && type->FindOn(*t) == nullptr) {

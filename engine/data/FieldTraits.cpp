@@ -180,7 +180,7 @@ Component* NamedComponent(SceneObject& o, const Json& name, ReadContext& c) {
     const std::string& n = name.get_ref<const std::string&>();
     const ComponentType* t = TypeRegistry::Instance().Find(n);
     if (t == nullptr) {
-        c.Error("unknown component type '" + n + "'");
+        c.Error(TypeRegistry::Instance().NotFound(n));
         return nullptr;
     }
     Component* found = t->FindOn(o);

@@ -193,7 +193,8 @@ private:
         }
         const ComponentType* t =
             TypeRegistry::Instance().Find(typeValue.get_ref<const std::string&>());
-        if (t == nullptr) Error(p, "unknown component type '" + typeValue.get<std::string>() + "'");
+        if (t == nullptr)
+            Error(p, TypeRegistry::Instance().NotFound(typeValue.get_ref<const std::string&>()));
         return t;
     }
 
@@ -237,7 +238,7 @@ private:
             std::string type = slash == std::string::npos ? key : key.substr(slash + 1);
             const ComponentType* t = TypeRegistry::Instance().Find(type);
             if (t == nullptr) {
-                Error(op, "unknown component type '" + type + "'");
+                Error(op, TypeRegistry::Instance().NotFound(type));
                 continue;
             }
             if (!it.value().is_object()) {

@@ -307,6 +307,7 @@ const ComponentType& RegisterComponent() {
             return *t;
         ComponentType t;
         t.name = TypeNameOf<T>();
+        t.qualifiedName = QualifiedTypeName(typeid(T));
         t.type = std::type_index(typeid(T));
         t.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
         t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };

@@ -1,7 +1,5 @@
 #include "engine/data/TypeRegistry.h"
 
-#include <cstdio>
-
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -50,18 +48,37 @@ const ComponentType* TypeRegistry::Find(std::type_index type) const {
 
 const ComponentType& TypeRegistry::Add(ComponentType t) {
     if (auto it = byType_.find(t.type); it != byType_.end()) return *it->second;
-    if (auto it = byName_.find(t.name); it != byName_.end()) {
-        std::fprintf(stderr,
-                     "Two component types are named '%s'; data files reach only the first\n",
-                     t.name.c_str());
-        byType_[t.type] = it->second;
-        return *it->second;
-    }
+    if (t.qualifiedName.empty()) t.qualifiedName = t.name;
     types_.push_back(std::make_unique<ComponentType>(std::move(t)));
     ComponentType* p = types_.back().get();
-    byName_[p->name] = p;
     byType_[p->type] = p;
+    const std::string bare = p->name;
+    std::vector<ComponentType*>& same = byBare_[bare];
+    same.push_back(p);
+    byName_[p->qualifiedName] = p;
+    if (same.size() == 1) {
+        byName_[bare] = p;
+        return *p;
+    }
+    // A shared bare name: the type outside any namespace keeps it, the others go by their
+    // qualified names; with none outside, the bare name reaches no type.
+    byName_.erase(bare);
+    for (ComponentType* sharing : same) {
+        const bool global = sharing->qualifiedName == bare;
+        sharing->name = global ? bare : sharing->qualifiedName;
+        if (global) byName_[bare] = sharing;
+    }
     return *p;
+}
+
+std::string TypeRegistry::NotFound(std::string_view name) const {
+    const std::string n(name);
+    auto it = byBare_.find(n);
+    if (it == byBare_.end() || it->second.size() < 2) return "unknown component type '" + n + "'";
+    std::string names;
+    for (const ComponentType* t : it->second)
+        names += (names.empty() ? "'" : " or '") + t->qualifiedName + "'";
+    return "component type '" + n + "' is ambiguous: name it " + names;
 }
 
 std::vector<std::string> TypeRegistry::Names() const {

@@ -39,7 +39,11 @@ struct MethodInfo {
 };
 
 struct ComponentType {
+    // The name data files use: the bare class name, or the qualified one ("Ns::Name") when
+    // another registered type has the same bare name (a type outside any namespace keeps it).
     std::string name;
+    // "Ns::Name"; the bare name for a type outside any namespace.
+    std::string qualifiedName;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<bool(const Component&)> isInstance;
@@ -57,18 +61,24 @@ struct ComponentType {
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();
-    // Null when unknown.
+    // By data name or qualified name; null when unknown, or when the bare name is shared by types
+    // of different namespaces and none is outside a namespace (see Ambiguity).
     const ComponentType* Find(std::string_view name) const;
+    // Why Find gave null: "unknown component type 'N'", or for a bare name that several
+    // namespaced types share, the names to use instead.
+    std::string NotFound(std::string_view name) const;
     const ComponentType* Find(std::type_index type) const;
     // The reflected type of a live component (its exact class), or null.
     const ComponentType* Of(const Component& c) const { return Find(std::type_index(typeid(c))); }
-    // Keeps the first registration of a name; a second one is reported on stderr and ignored.
+    // A second registration of a type returns the first.
     const ComponentType& Add(ComponentType t);
     std::vector<std::string> Names() const;
 
 private:
     std::vector<std::unique_ptr<ComponentType>> types_;
     std::unordered_map<std::string, ComponentType*> byName_;
+    // Every type by its bare class name, for names that clash.
+    std::unordered_map<std::string, std::vector<ComponentType*>> byBare_;
     std::unordered_map<std::type_index, ComponentType*> byType_;
 };
 

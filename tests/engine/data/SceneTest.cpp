@@ -124,3 +124,32 @@ TEST(AssetPaths, StayInsideTheDataFolder) {
     EXPECT_EQ(errors[0].ToString(),
               "templates/escape.json:2:29: the path '../../secret.json' leaves the data folder");
 }
+
+namespace {
+
+// Types of different namespaces may share a class name: data names them in full, and a bare name
+// reaches the one outside any namespace, or none when all are in one.
+TEST_F(DataTest, TypesThatShareAClassNameAreNamedInFull) {
+    const engine::TypeRegistry& types = engine::TypeRegistry::Instance();
+    EXPECT_EQ(types.Find("Twin"), nullptr);
+    EXPECT_EQ(types.NotFound("Twin"),
+              "component type 'Twin' is ambiguous: name it 'datatest::Twin' or "
+              "'datatest::more::Twin'");
+    ASSERT_NE(types.Find("datatest::more::Twin"), nullptr);
+    EXPECT_EQ(types.Find("datatest::more::Twin")->name, "datatest::more::Twin");
+    ASSERT_NE(types.Find("Lone"), nullptr);
+    EXPECT_EQ(types.Find("Lone")->qualifiedName, "Lone") << "the one outside a namespace";
+    EXPECT_EQ(types.Find("datatest::Lone")->name, "datatest::Lone");
+
+    File("scenes/twins.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "datatest::more::Twin"}, {"type": "Lone"}]},
+        {"name": "B", "components": [{"type": "Twin"}]}]})");
+    std::vector<engine::DataError> errors;
+    EXPECT_EQ(db().LoadScene("scenes/twins.json", errors), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message,
+              "component type 'Twin' is ambiguous: name it 'datatest::Twin' or "
+              "'datatest::more::Twin'");
+}
+
+}  // namespace

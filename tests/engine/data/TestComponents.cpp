@@ -80,6 +80,10 @@ void Pair::Reflect(engine::Reflector<Pair>& r) {
 }  // namespace datatest
 
 ENGINE_REFLECT(datatest::Pair)
+ENGINE_REFLECT(datatest::Twin)
+ENGINE_REFLECT(datatest::more::Twin)
+ENGINE_REFLECT(datatest::Lone)
+ENGINE_REFLECT(Lone)
 ENGINE_REFLECT(datatest::Target)
 ENGINE_REFLECT(datatest::Everything)
 ENGINE_REFLECT(datatest::Probe)

@@ -119,3 +119,25 @@ public:
 };
 
 }  // namespace datatest
+
+// Components of different namespaces with one bare name, and one of them outside any namespace.
+namespace datatest {
+class Twin : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<Twin>&) {}
+};
+class Lone : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<Lone>&) {}
+};
+namespace more {
+class Twin : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<Twin>&) {}
+};
+}  // namespace more
+}  // namespace datatest
+class Lone : public engine::Component {
+public:
+    static void Reflect(engine::Reflector<Lone>&) {}
+};
