@@ -49,6 +49,7 @@ void Coin::OnSpawn() {
     coinValueMultiplier = 1;
     isSpawned = true;
     counted = false;
+    ++spawnCount;
 }
 
 float Coin::glassScaleFactor() const {

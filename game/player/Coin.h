@@ -46,6 +46,8 @@ public:
     bool isSpawned = true;
     // Counted by a fanus since it was spawned.
     bool counted = false;
+    // Trips out of the pool so far: tells a coin taken out again from its earlier self.
+    int spawnCount = 0;
     // Eases every hop and its half turn.
     engine::AnimationCurve curve;
 

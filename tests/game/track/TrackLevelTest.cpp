@@ -9,6 +9,7 @@
 #include "game/player/Coin.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
+#include "game/player/VacuumController.h"
 #include "game/track/BarricadeCollisionManager.h"
 #include "game/track/DownPadScript.h"
 #include "game/track/JumpPadScript.h"
@@ -254,6 +255,28 @@ TEST(TrackLevelTest, ThePlayerTakesTheModelOfEachLevelEndDoor) {
     EXPECT_EQ(w.player->currentlyHeldObject.Get(), trophy2);
     EXPECT_EQ(trophy1->transform().parent(), &w.level->transform()) << "left behind";
     EXPECT_NEAR(trophy1->transform().position().z, droppedAt - 2.0f, 0.2f);
+}
+
+// Coin zones over the road: a vacuum beside it pulls the coins hopping along the stack away and
+// despawns them uncounted, a thrower blows them off; the glass still holds exactly what is counted.
+TEST(TrackLevelTest, CoinZonesTakeCoinsOutOfTheStreamAndNoneIsCountedTwice) {
+    for (const char* zone :
+         {"templates/pieces/vacuum.json", "templates/pieces/coin_thrower.json"}) {
+        Track t({4, 6});
+        RoadWorld& w = *t.w;
+        t.Pile(11, 8);
+        engine::SceneObject& z = w.Place(zone, {3.0f, 1.2f, 17});
+        if (z.GetComponent<VacuumController>() == nullptr) z.transform().SetPosition({0, 0, 17});
+        t.RunPast(30.0f);
+        w.Seconds(7.0);
+        EXPECT_GT(w.gameManager->LevelMoney(), 0) << zone;
+        EXPECT_LT(w.gameManager->LevelMoney(), 8 + 3 + 3 + 1) << zone << ": coins were taken";
+        EXPECT_EQ(w.gameManager->LevelMoney(), t.MoneyInTheGlass()) << zone;
+        EXPECT_EQ(t.LooseCoins(), 0) << zone;
+        if (auto* vacuum = z.GetComponent<VacuumController>()) {
+            EXPECT_TRUE(vacuum->catchedMoneys.empty()) << "every pulled coin reached the origin";
+        }
+    }
 }
 
 }  // namespace
