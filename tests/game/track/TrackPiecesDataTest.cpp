@@ -127,7 +127,8 @@ TEST(TrackPiecesDataTest, BakeMakesTheRaisedAreaAndLaysThePoolOut) {
     EXPECT_FLOAT_EQ(down.jumpHeight, 1.5f);
     EXPECT_TRUE(engine::math::VecEqual(down.transform().position(), {0, 1.5f, 29}))
         << "at the far end, up on the raised ground";
-    EXPECT_TRUE(engine::math::VecEqual(area->groundObj->transform().localScale(), {3, 0.2f, 8}));
+    EXPECT_TRUE(engine::math::VecEqual(area->groundObj->transform().localScale(), {3, 1.5f, 8}))
+        << "a solid block up to the raised road";
     auto* pool = level->transform().Find("Pool")->sceneObject().GetComponent<PoolController>();
     ASSERT_EQ(pool->Walls.size(), 4u);
     EXPECT_FLOAT_EQ(pool->Walls[0]->localPosition().x, 1.1f) << "(W + T) / 2";
