@@ -103,7 +103,7 @@ void AutoplayBot::Step(float dt) {
     auto player = PlayerController::Instance();
     engine::ScriptedInput* input = Input();
     if (!down_ || !player || input == nullptr || dt <= 0.0f) return;
-    target_ = mode_ == Mode::Straight ? 0.0f : ChooseTarget();
+    target_ = mode_ == Mode::Straight ? 0.0f : pieces_.Steer(ChooseTarget(), kLaneLimit);
     auto params = TamselTemplate::Data::RemoteParameters::Instance();
     const float sensitivity = params ? params->sensitivity : 0.8f;
     const float x = player->transform().position().x;

@@ -5,6 +5,7 @@
 // keeps the runner on the centre line.
 #include <vector>
 
+#include "app/PieceSteering.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ class AutoplayBot {
 public:
     enum class Mode { Smart, Straight };
 
-    AutoplayBot(engine::Engine& e, Mode mode) : e_(e), mode_(mode) {}
+    AutoplayBot(engine::Engine& e, Mode mode) : e_(e), mode_(mode), pieces_(e) {}
 
     // Puts the finger down for a level that has started.
     void BeginLevel();
@@ -49,6 +50,7 @@ private:
     bool down_ = false;
     engine::Vec2 finger_{270, 300};
     float target_ = 0.0f;
+    PieceSteering pieces_;
 };
 
 }  // namespace fanus::app

@@ -22,7 +22,8 @@ void PrintBakeHelp() {
     std::printf(
         "usage: fanus bake LEVEL_FILE [--data DIR]\n"
         "  runs the edit-time tools of LEVEL_FILE (a template or scene of the data folder: the\n"
-        "  pattern and row spawners, the hollow squares) and writes the objects they make into\n"
+        "  pattern and row spawners, the hollow squares, the jump-pad areas, the pools and the\n"
+        "  vacuums) and writes the objects they make into\n"
         "  the file, marked \"baked\", in place of those of the last bake. A file that would not\n"
         "  change is left as it is; fanus validate warns about files whose bake is stale.\n"
         "  --data DIR  the data folder (default: the one that holds LEVEL_FILE, else the\n"

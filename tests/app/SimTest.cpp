@@ -165,6 +165,29 @@ TEST(Sim, TheSameLevelTwiceInARowIsPlayedInFullBothTimes) {
     EXPECT_EQ(wins, 3);
 }
 
+// The fourth level is built of track pieces: the bot keeps the stack off its obstacles, hands,
+// spring and coin zones, takes its booster, chooses a divider lane, and ends well above a runner
+// that keeps to the centre line and runs into them.
+TEST(Sim, TheBotFinishesTheLevelOfTrackPiecesWellAheadOfTheStraightLine) {
+    auto fourth = [](const std::string& name, SimOptions::Driver driver) {
+        TempSave save(name);
+        EXPECT_TRUE(Simulate(Options(save.path(), 3)).ok()) << "the stand-in wins levels 1 to 3";
+        SimOptions o = Options(save.path(), 1);
+        o.driver = driver;
+        SimResult r = Simulate(o);
+        EXPECT_TRUE(r.ok()) << r.error;
+        return r;
+    };
+    SimResult bot = fourth("sim_pieces_bot", SimOptions::Driver::Bot);
+    SimResult straight = fourth("sim_pieces_straight", SimOptions::Driver::Straight);
+    ASSERT_EQ(bot.levels.size(), 1u);
+    ASSERT_EQ(straight.levels.size(), 1u);
+    EXPECT_EQ(bot.levels[0].record, "Level 4");
+    EXPECT_TRUE(bot.levels[0].won);
+    EXPECT_TRUE(straight.levels[0].won);
+    EXPECT_GT(bot.levels[0].money, 2 * straight.levels[0].money);
+}
+
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
     TempSave save("sim_problem");
     SimOptions o = Options(save.path(), 1);
