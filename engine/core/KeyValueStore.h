@@ -5,7 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -32,6 +34,8 @@ public:
     // Writes every entry in one transaction: after a crash the store holds all of them or none.
     // False (with an error logged) when none was written.
     virtual bool SetBatch(std::span<const StoreEntry> entries) = 0;
+    // Every key with its value, in key order (a replay starts from the save as it was).
+    virtual std::vector<std::pair<std::string, StoreValue>> Entries() const = 0;
     // Writes are committed as they are made; Save exists for callers that ask for it.
     virtual void Save() {}
 };
@@ -60,6 +64,9 @@ public:
     bool SetBatch(std::span<const StoreEntry> entries) override {
         for (const StoreEntry& e : entries) values_[std::string(e.key)] = e.value;
         return true;
+    }
+    std::vector<std::pair<std::string, StoreValue>> Entries() const override {
+        return {values_.begin(), values_.end()};
     }
     const std::map<std::string, StoreValue, std::less<>>& values() const { return values_; }
 

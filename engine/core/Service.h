@@ -10,6 +10,8 @@ class SceneObject;
 
 // Where each service stands in the phases, lowest first. Each service has its own value.
 enum class ServiceOrder : int {
+    Replay = 90,    // a replay's inputs of this frame, in place of the live ones
+    Record = 95,    // the recording of this frame's inputs
     Keys = 100,     // key states from this frame's key events
     Touch = 110,    // fingers from this frame's touch events
     UI = 200,       // the clicks of those fingers; its hit tests, which Touch asks, refresh lazily

@@ -12,6 +12,7 @@ struct TouchEvent {
     Kind kind = Kind::Down;
     int id = 0;           // stable from Down to Up; the mouse is 0 unless a touch holds it
     Vec2 position{0.0f};  // screen pixels, origin lower left, y up
+    bool operator==(const TouchEvent&) const = default;
 };
 
 class InputBackend {

@@ -1,6 +1,7 @@
 #include "engine/input/KeyInput.h"
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputRecorder.h"
 
 namespace engine {
 
@@ -12,9 +13,11 @@ const KeyInput::Key& KeyInput::State(KeyCode key) const {
 
 void KeyInput::OnInput() {
     for (Key& k : keys_) k.down = k.up = false;
+    InputRecorder* recorder = engine().FindService<InputRecorder>();
     for (const Change& c : events_) {
         const auto i = static_cast<size_t>(c.key);
         if (i >= kKeyCount) continue;
+        if (recorder != nullptr && !recorder->Key(c.key, c.pressed)) continue;
         Key& k = keys_[i];
         if (c.pressed && !k.held) k.down = true;
         if (!c.pressed && k.held) k.up = true;

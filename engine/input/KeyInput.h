@@ -96,6 +96,8 @@ public:
     void Release(KeyCode key) { events_.push_back({key, false}); }
     // Screen pixels, origin lower left, y up; seen at once.
     void SetMousePosition(Vec2 p) { mouse_ = p; }
+    // Forgets the presses and releases not seen yet (a replay drops the live ones).
+    void DropPending() { events_.clear(); }
 
     bool GetKey(KeyCode key) const { return State(key).held; }
     bool GetKeyDown(KeyCode key) const { return State(key).down; }

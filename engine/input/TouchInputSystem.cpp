@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/InputReplayer.h"
 
 namespace engine {
 
@@ -33,7 +35,16 @@ void TouchInputSystem::OnInput() {
 
     events_.clear();
     events_.swap(deferred_);
+    const size_t fresh = events_.size();
     backend_->Poll(events_);
+    // A replay's touches take the place of the live ones; a recording keeps what came in.
+    if (const auto* replay = engine().FindService<InputReplayer>(); replay && replay->playing()) {
+        events_.resize(fresh);
+        replay->TakeTouches(events_);
+    }
+    if (auto* recorder = engine().FindService<InputRecorder>()) {
+        for (size_t i = fresh; i < events_.size(); ++i) recorder->Touch(events_[i]);
+    }
     // Once an event of a finger waits for the next frame, so do its later ones: order is kept.
     std::vector<int> held;
     for (const TouchEvent& e : events_) {

@@ -388,6 +388,41 @@ bool SqliteStore::HasKey(std::string_view key) const {
     sqlite3_reset(get_);
     return found;
 }
+std::vector<std::pair<std::string, StoreValue>> SqliteStore::Entries() const {
+    std::vector<std::pair<std::string, StoreValue>> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, type, value FROM kv ORDER BY key", -1, &st, nullptr) !=
+        SQLITE_OK) {
+        Log::Error("Could not read the save store {}: {}", path_.string(), sqlite3_errmsg(db_));
+        sqlite3_finalize(st);
+        return out;
+    }
+    auto text = [st](int column) {
+        const unsigned char* t = sqlite3_column_text(st, column);
+        return t ? std::string(reinterpret_cast<const char*>(t),
+                               static_cast<size_t>(sqlite3_column_bytes(st, column)))
+                 : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        // As the getters read them: a key of another type reads as nothing.
+        switch (sqlite3_column_int(st, 1)) {
+            case kInt:
+                out.emplace_back(text(0), static_cast<int>(sqlite3_column_int64(st, 2)));
+                break;
+            case kFloat:
+                out.emplace_back(text(0), static_cast<float>(sqlite3_column_double(st, 2)));
+                break;
+            case kString:
+                out.emplace_back(text(0), text(2));
+                break;
+            default:
+                break;
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 void SqliteStore::DeleteKey(std::string_view key) {
     sqlite3_reset(del_);
     sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);

@@ -41,6 +41,7 @@ public:
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     bool SetBatch(std::span<const StoreEntry> entries) override;
+    std::vector<std::pair<std::string, StoreValue>> Entries() const override;
 
     const std::filesystem::path& path() const { return path_; }
 

@@ -58,6 +58,15 @@ TEST_F(StoreTest, TypedValuesPersistAcrossReopen) {
     EXPECT_EQ(s->GetInt("name", 9), 9);
     EXPECT_EQ(s->GetString("game_level", "d"), "d");
     EXPECT_FLOAT_EQ(s->GetFloat("game_level", 1.5f), 1.5f);
+    // Every key in key order, as the memory store lists the same writes.
+    engine::MemoryStore m;
+    m.SetString("name", "fanus");
+    m.SetFloat("volume", 0.25f);
+    m.SetInt("game_level", 7);
+    const std::vector<std::pair<std::string, engine::StoreValue>> all = {
+        {"game_level", 7}, {"name", std::string("fanus")}, {"volume", 0.25f}};
+    EXPECT_EQ(s->Entries(), all);
+    EXPECT_EQ(m.Entries(), all);
     s->DeleteAll();
     EXPECT_FALSE(s->HasKey("game_level"));
 }
