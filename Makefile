@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: setup release play test bench sim validate install format clean
+.PHONY: setup release play test bench sim validate install format clean fuzz fuzz-long
 
 setup:
 	@bash scripts/setup
@@ -35,6 +35,14 @@ install: release
 test: setup build/ci/build.ninja
 	@cmake --build build/ci -j $(JOBS)
 	@bash scripts/run-tests build/ci $(JOBS)
+
+# Every fuzzer for about a minute in all, as CI runs them (a clang tree of its own in build/fuzz).
+fuzz: setup
+	@FANUS_FUZZ_JOBS=$(JOBS) bash scripts/ci.d/fuzz build/ci
+
+# Every fuzzer for 1,000,000 inputs.
+fuzz-long: setup
+	@FANUS_FUZZ_JOBS=$(JOBS) FANUS_FUZZ_RUNS=1000000 bash scripts/ci.d/fuzz build/ci
 
 bench: setup
 	@test -f build/bench/build.ninja || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANUS_TESTS=OFF -DFANUS_BENCH=ON >/dev/null
