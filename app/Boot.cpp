@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/storage/SqliteStore.h"
+#include "game/tools/DesktopControls.h"
 
 namespace fanus::app {
 
@@ -40,15 +41,18 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
 
     // The store must be in place before the scene is built: the game controller reads the save
     // as it is created.
-    const fs::path save = options.savePath.empty() ? engine::UserDataFolder() / "save.db"
-                                                   : fs::path(options.savePath);
-    if (save.has_parent_path()) fs::create_directories(save.parent_path(), ec);
-    auto store = engine::SqliteStore::Open(save);
-    if (!store) {
-        error = "cannot open the save store at '" + save.string() + "'";
-        return false;
+    if (!options.keepStore) {
+        const fs::path save = options.savePath.empty() ? engine::UserDataFolder() / "save.db"
+                                                       : fs::path(options.savePath);
+        if (save.has_parent_path()) fs::create_directories(save.parent_path(), ec);
+        auto store = engine::SqliteStore::Open(save);
+        if (!store) {
+            error = "cannot open the save store at '" + save.string() + "'";
+            return false;
+        }
+        e.SetStore(std::move(store));
     }
-    e.SetStore(std::move(store));
+    if (options.onStoreReady) options.onStoreReady(e);
 
     // Every sound effect is read (and rendered, with a device) before the game starts, so the
     // clips that designer-bound events name by path are ready when they first play.
@@ -74,6 +78,10 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
         return false;
     }
     return true;
+}
+
+DesktopControls& AddDesktopControls(engine::Engine& e) {
+    return e.CreateObject("DesktopControls").AddComponent<DesktopControls>();
 }
 
 }  // namespace fanus::app

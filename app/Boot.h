@@ -1,11 +1,13 @@
 #pragma once
 // Start-up shared by the commands that run the game: the data folder, the physics settings, the
 // save store and the first scene of the build list.
+#include <functional>
 #include <string>
 
 namespace engine {
 class Engine;
 }
+class DesktopControls;
 
 namespace fanus::app {
 
@@ -15,6 +17,11 @@ struct BootOptions {
     std::string savePath;
     // The scene to start with, by name ("idle"); empty for build index 0 (the game).
     std::string scene{};
+    // Keep the store the engine has (a replay's copy of its recorded save) instead of opening one.
+    bool keepStore = false;
+    // Called once the store is in place, before the first scene is built (a recording notes the
+    // save as the game will find it).
+    std::function<void(engine::Engine&)> onStoreReady{};
 };
 
 // Loads the scene named by options (build index 0 by default) into e (which must be current).
@@ -22,5 +29,10 @@ struct BootOptions {
 // store can be opened or the first scene cannot be loaded (or the build list has no scene of that
 // name). Without a physics settings file the defaults are used.
 bool Boot(engine::Engine& e, const BootOptions& options, std::string& error);
+
+// The desktop's keys (pause, screenshot, capture) on an object of their own after the scene: every
+// run of the game has them, in a window or not, so that a run recorded in one replays in the other
+// with the same objects.
+DesktopControls& AddDesktopControls(engine::Engine& e);
 
 }  // namespace fanus::app

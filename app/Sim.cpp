@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app/Args.h"
 #include "app/AutoplayBot.h"
@@ -12,27 +13,25 @@
 #include "app/Commands.h"
 #include "app/DataFolder.h"
 #include "app/IdleSim.h"
+#include "app/LevelLog.h"
+#include "app/Replay.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
+#include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/LevelStartUpgradeSystem.h"
 #include "game/economy/UpgradeButtonController.h"
 #include "game/flow/DummyPlayerController.h"
-#include "game/levelend/HeavenDoorScript.h"
-#include "game/player/PlayerController.h"
 #include "template/controllers/GameController.h"
-#include "template/managers/GameManager.h"
-#include "template/managers/LevelManager.h"
 
 namespace fanus::app {
 
 namespace {
 
 using TamselTemplate::Controllers::GameController;
-using TamselTemplate::Managers::LevelManager;
 
 // Frames of waiting before the run gives up on a screen or an announcement.
 constexpr double kPatienceSeconds = 10.0;
@@ -41,11 +40,13 @@ constexpr double kLevelSeconds = 180.0;
 
 class Player {
 public:
-    Player(engine::Engine& e, const SimOptions& o, SimResult& r) : e_(e), o_(o), r_(r) {}
+    Player(engine::Engine& e, const SimOptions& o, SimResult& r, LevelLog& log)
+        : e_(e), o_(o), r_(r), log_(log) {}
 
     void Step() {
         if (bot_ != nullptr) bot_->Step(static_cast<float>(o_.dt));
         e_.Step(o_.dt);
+        log_.AfterStep();
         ++r_.frames;
         r_.gameSeconds += o_.dt;
     }
@@ -82,6 +83,7 @@ private:
     engine::Engine& e_;
     const SimOptions& o_;
     SimResult& r_;
+    LevelLog& log_;
     AutoplayBot* bot_ = nullptr;
 };
 
@@ -124,47 +126,35 @@ bool ConvertWinnings(Player& p, engine::Engine& e, std::string& error) {
     return true;
 }
 
-std::vector<std::pair<std::string, int>> DoorsOwing(engine::Engine& e) {
-    std::vector<std::pair<std::string, int>> out;
-    for (HeavenDoorScript* door : e.FindObjectsOfType<HeavenDoorScript>(true))
-        out.emplace_back(door->saveID, door->currentHealth);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::vector<std::pair<std::string, int>> DoorsSaved(
-    engine::Engine& e, const std::vector<std::pair<std::string, int>>& doors) {
-    std::vector<std::pair<std::string, int>> out;
-    for (const auto& [id, owed] : doors) out.emplace_back(id, e.store().GetInt(id, owed));
-    return out;
-}
-
-}  // namespace
-
-SimResult Simulate(const SimOptions& options) {
+SimResult PlayLevels(engine::Engine& e, const SimOptions& options, Recording* recording) {
     SimResult result;
-    engine::Engine e{
-        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = options.seed}};
     // Autoplay keeps out of the player's own save unless told otherwise.
     const std::string save = options.savePath.empty()
                                  ? (engine::UserDataFolder() / "sim.db").string()
                                  : options.savePath;
     BootOptions boot{.dataDir = options.dataDir, .savePath = save};
+    if (recording != nullptr)
+        boot.onStoreReady = [recording](engine::Engine& g) { recording->Start(g); };
     if (!Boot(e, boot, result.error)) return result;
     if (options.prepare) options.prepare(e);
 
     engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
-    engine::Ref<LevelManager> levels = e.FindObjectOfType<LevelManager>();
     if (!game) {
         result.error = "the game scene has no game controller";
         return result;
     }
-    auto& dummy = e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
-    engine::Ref<DummyPlayerController> player = dummy;
+    AddDesktopControls(e);
+    // Only the stand-in needs its player: the bot's runs add nothing more to the scene than a
+    // window's.
+    const bool standIn = options.driver == SimOptions::Driver::StandIn || options.lose;
+    engine::Ref<DummyPlayerController> player;
+    if (standIn) player = &e.CreateObject("DummyPlayer").AddComponent<DummyPlayerController>();
 
     bool announced = false;
     game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
-    Player p(e, options, result);
+    // The levels are noted from the game's events, as a replay notes them.
+    LevelLog log(e, options.dt, result.levels);
+    Player p(e, options, result, log);
     const engine::Vec2 screenCentre{engine::Application::screenWidth() * 0.5f,
                                     engine::Application::screenHeight() * 0.5f};
 
@@ -179,33 +169,17 @@ SimResult Simulate(const SimOptions& options) {
             return result;
         }
         announced = false;
-        SimLevel level;
-        level.index = game->Level;
-        if (levels && levels->ActiveLevelData) level.record = levels->ActiveLevelData->levelName;
-
-        using Types = LevelStartUpgradeSystem::LevelStartUpgradeTypes;
-        const bool plays = options.driver != SimOptions::Driver::StandIn && !options.lose;
-        if (plays) level.spent = BuyUpgrades(p, e, *game);
-        level.tableUpgrade = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::PlayerTableUpgrade);
-        level.goldMultiplier = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::GoldMultiplier);
-        level.doorsAtStart = DoorsOwing(e);
-        const int walletAtStart = game->Money;
-        auto manager = TamselTemplate::Managers::GameManager::Instance();
-        int peakMoney = 0;
-        const uint64_t moneyToken = manager
-                                        ? manager->levelMoneyChanged.Subscribe([&peakMoney](int m) {
-                                              peakMoney = std::max(peakMoney, m);
-                                          })
-                                        : 0;
+        const int index = game->Level;
+        if (!standIn) BuyUpgrades(p, e, *game);
 
         // The level-start screen starts the game on a touch away from any button.
         if (!game->IsGameStarted) p.Tap(screenCentre);
         if (!game->IsGameStarted) {
-            result.error = fmt::format("a touch did not start level {}", level.index);
+            result.error = fmt::format("a touch did not start level {}", index);
             return result;
         }
-        const double startedAt = result.gameSeconds;
-        if (options.driver == SimOptions::Driver::StandIn || options.lose) {
+        bool won = false;
+        if (standIn) {
             for (int f = 0; f < static_cast<int>(options.runSeconds / options.dt); ++f) p.Step();
             if (!player || !game) {
                 result.error = "the dummy player or the game controller is gone";
@@ -216,14 +190,14 @@ SimResult Simulate(const SimOptions& options) {
             } else {
                 player->WinGame();
             }
-            level.won = !options.lose;
+            won = !options.lose;
             p.Step();
         } else {
             // The runner plays the level to its end, steered by the bot.
             AutoplayBot bot(e, options.driver == SimOptions::Driver::Straight
                                    ? AutoplayBot::Mode::Straight
                                    : AutoplayBot::Mode::Smart);
-            bool won = false, lost = false;
+            bool lost = false;
             const uint64_t winToken = game->OnGameWin.Subscribe([&won] { won = true; });
             const uint64_t lostToken = game->OnGameLost.Subscribe([&lost] { lost = true; });
             bot.BeginLevel();
@@ -240,37 +214,17 @@ SimResult Simulate(const SimOptions& options) {
             game->OnGameWin.Unsubscribe(winToken);
             game->OnGameLost.Unsubscribe(lostToken);
             if (!won && !lost) {
-                result.error = fmt::format("level {} did not end within {:g} s of game time",
-                                           level.index, kLevelSeconds);
+                result.error = fmt::format("level {} did not end within {:g} s of game time", index,
+                                           kLevelSeconds);
                 return result;
             }
-            level.won = won;
         }
-        level.seconds = result.gameSeconds - startedAt;
-        if (manager) manager->levelMoneyChanged.Unsubscribe(moneyToken);
-        if (level.won) {
-            auto carrier = PlayerController::Instance();
-            level.ending = carrier && carrier->isInEndGame ? "end-game run" : "fanus completion";
+        if (won && !ConvertWinnings(p, e, result.error)) {
+            log.Finish();
+            return result;
         }
-        if (manager) {
-            // An end-game run spends the level money it had at the line: that is the level's.
-            level.money = std::max(manager->LevelMoney(), peakMoney);
-            if (auto carrier = PlayerController::Instance()) {
-                level.fanus = carrier->currentFanusLevel + 1;
-                const auto& catalogue = manager->FanusDatas;
-                if (carrier->currentFanusLevel >= 0 &&
-                    carrier->currentFanusLevel < static_cast<int>(catalogue.size())) {
-                    level.fanusName = catalogue[size_t(carrier->currentFanusLevel)].Name;
-                }
-            }
-        }
-        if (level.won && !ConvertWinnings(p, e, result.error)) return result;
-        level.wallet = game->Money;
-        level.goldEarned = game->Money - walletAtStart;
-        level.doorsAtEnd = DoorsSaved(e, level.doorsAtStart);
-        result.levels.push_back(level);
 
-        const char* button = level.won ? "NextLevelButton" : "RetryButton";
+        const char* button = won ? "NextLevelButton" : "RetryButton";
         bool changed = false;
         uint64_t token = game->OnLevelChanged.Subscribe([&changed](int) { changed = true; });
         const bool tapped = p.TapButton(button);
@@ -278,9 +232,57 @@ SimResult Simulate(const SimOptions& options) {
         if (!tapped || !changed) {
             result.error = fmt::format("the level-end screen's {} did not {}", button,
                                        tapped ? "change the level" : "show");
+            log.Finish();
             return result;
         }
     }
+    return result;
+}
+
+}  // namespace
+
+SimResult Simulate(const SimOptions& options) {
+    engine::Engine e{
+        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = options.seed}};
+    if (!options.record.empty() &&
+        (options.driver == SimOptions::Driver::StandIn || options.lose)) {
+        SimResult refused;
+        refused.error =
+            "a replay cannot carry the stand-in player's wins and losses, which are not input: "
+            "record the bot's runs";
+        return refused;
+    }
+    std::optional<Recording> recording;
+    if (!options.record.empty())
+        recording.emplace(options.record, options.dataDir, options.seed, options.dt, "");
+    SimResult result = PlayLevels(e, options, recording ? &*recording : nullptr);
+    // A run that failed is worth a replay too.
+    if (recording && recording->started()) {
+        std::string error;
+        if (!recording->Finish(e, error) && result.error.empty()) result.error = error;
+    }
+    return result;
+}
+
+SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDir) {
+    SimResult result;
+    engine::Engine e{
+        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = replay.seed}};
+    // A replay is no session of the player's: its analytics are kept in memory.
+    e.GetService<engine::AnalyticsService>().Record();
+    StartReplay(e, replay);
+    BootOptions boot{.dataDir = dataDir, .savePath = {}, .scene = replay.scene, .keepStore = true};
+    if (!Boot(e, boot, result.error)) return result;
+    AddDesktopControls(e);
+    LevelLog log(e, replay.step, result.levels);
+    for (int64_t f = 0; f < replay.frames; ++f) {
+        e.Step(replay.step);
+        log.AfterStep();
+        ++result.frames;
+        result.gameSeconds += replay.step;
+    }
+    log.Finish();
+    result.error = CheckReplayEnd(e, replay);
     return result;
 }
 
@@ -308,7 +310,8 @@ namespace {
 void PrintSimHelp() {
     std::printf(
         "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
-        "                 [--data DIR]\n"
+        "                 [--data DIR] [--record FILE]\n"
+        "       fanus sim --replay FILE [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
         "  starts with a touch (the bot first buys the level-start upgrades the wallet pays,\n"
         "  cheaper first), the autoplay bot steers the runner with finger drags to the level's\n"
@@ -326,6 +329,11 @@ void PrintSimHelp() {
         "  --seed S     the random generator's seed\n"
         "  --data DIR   the data folder (default: FANUS_DATA_DIR, else the one installed beside\n"
         "               the program, else the source tree's)\n"
+        "  --record FILE   write a replay of the run: its seed, save and every input by frame\n"
+        "                  (the bot's runs; the stand-in's wins and losses are not input)\n"
+        "  --replay FILE   play a replay headless frame for frame and print its levels; fails\n"
+        "                  when it was made by another game version, with other data, or when\n"
+        "                  the game does not end in the state it was recorded in\n"
         "  --scene idle plays the idle area instead ('fanus sim --scene idle --help')\n");
 }
 
@@ -334,12 +342,25 @@ void PrintSimHelp() {
 int RunSim(const std::vector<std::string>& args) {
     if (HasSceneOption(args)) return RunSceneSim(args);
     SimOptions o;
+    std::string replayPath;
+    // Options that shape a run of its own, which a replay's recorded run would override.
+    const char* ownRun = nullptr;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) { return OptionValue("sim", args, i, what); };
+        if (a != "--data" && a != "--replay" && a != "--help" && a != "-h" && ownRun == nullptr)
+            ownRun = args[i].c_str();
         if (a == "--help" || a == "-h") {
             PrintSimHelp();
             return 0;
+        } else if (a == "--record") {
+            const std::string* v = value("a file");
+            if (v == nullptr) return 2;
+            o.record = *v;
+        } else if (a == "--replay") {
+            const std::string* v = value("a file");
+            if (v == nullptr) return 2;
+            replayPath = *v;
         } else if (a == "--lose") {
             o.lose = true;
             o.driver = SimOptions::Driver::StandIn;
@@ -383,13 +404,30 @@ int RunSim(const std::vector<std::string>& args) {
             return 2;
         }
     }
+    if (!replayPath.empty() && ownRun != nullptr) {
+        std::fprintf(stderr,
+                     "sim: --replay plays the recorded run as it was; %s cannot go with it\n",
+                     ownRun);
+        return 2;
+    }
+    if (!o.record.empty() && o.lose) {
+        std::fprintf(stderr,
+                     "sim: --record needs the bot: the stand-in player's wins and losses of --lose "
+                     "are not input, and a replay carries only input\n");
+        return 2;
+    }
     std::string error;
     o.dataDir = FindDataFolder(ProgramDataPlaces(o.dataDir), error);
     if (o.dataDir.empty()) {
         std::fprintf(stderr, "sim: %s\n", error.c_str());
         return 1;
     }
-    SimResult r = Simulate(o);
+    engine::Replay replay;
+    if (!replayPath.empty() && !LoadReplay(replayPath, o.dataDir, replay, error)) {
+        std::fprintf(stderr, "sim: %s\n", error.c_str());
+        return 1;
+    }
+    SimResult r = replayPath.empty() ? Simulate(o) : SimulateReplay(replay, o.dataDir);
     for (const auto& l : r.levels) std::printf("%s\n", FormatLevel(l).c_str());
     std::printf("%s\n", FormatTotals(r).c_str());
     if (!r.ok()) {

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Engine;
+struct Replay;
 }
 
 namespace fanus::app {
@@ -31,6 +32,8 @@ struct SimOptions {
     // Called once the game scene is loaded, before its first frame: tests listen in on the
     // engine or narrow the scene there.
     std::function<void(engine::Engine&)> prepare;
+    // Where to write a replay of the run (app/Replay.h); empty: none. The bot's runs only.
+    std::string record;
 };
 
 struct SimLevel {
@@ -64,6 +67,10 @@ struct SimResult {
 
 // Must be called with no engine current on this thread (it makes its own).
 SimResult Simulate(const SimOptions& options);
+// Plays a replay headless frame for frame, with the levels noted as Simulate notes them; the
+// error says when it did not end in the state it was recorded in. Loaded (and checked against the
+// game and the data folder) with LoadReplay.
+SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDir);
 
 // "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, fanus completion, gold +2,
 // wallet 450, upgrades 1 table 0 gold"

@@ -341,8 +341,12 @@ std::string WriteReplay(const Replay& replay) {
     Quoted(out, replay.gameVersion);
     out += fmt::format("\ndata {:016x}\nseed {}\nstep ", replay.dataHash, replay.seed);
     Number(out, replay.step);
-    out += fmt::format("\nscreen {} {}\n", replay.screenWidth, replay.screenHeight);
-    for (const auto& [key, value] : replay.store) {
+    out += fmt::format("\nscreen {} {}\nscene ", replay.screenWidth, replay.screenHeight);
+    Quoted(out, replay.scene);
+    out += '\n';
+    for (const auto& entry : replay.store) {
+        // Named apart: lambdas of C++20 before clang 16 cannot capture a structured binding.
+        const std::string& key = entry.first;
         out += "store ";
         std::visit(Overloaded{[&](int v) {
                                   out += "int ";
@@ -362,7 +366,7 @@ std::string WriteReplay(const Replay& replay) {
                                   out += ' ';
                                   Quoted(out, v);
                               }},
-                   value);
+                   entry.second);
         out += '\n';
     }
     for (const RecordedInput& in : replay.inputs) WriteInput(out, in);
@@ -406,10 +410,12 @@ bool ReadReplay(std::string_view text, Replay& out, std::string& error) {
                                ? true
                                : r.Fail("the frame step must be above 0 and at most 1 s");
                 }) ||
-        !header("screen", [&] {
-            return r.Integer(out.screenWidth, 1, 16384, "a width from 1 to 16384") &&
-                   r.Integer(out.screenHeight, 1, 16384, "a height from 1 to 16384");
-        }))
+        !header("screen",
+                [&] {
+                    return r.Integer(out.screenWidth, 1, 16384, "a width from 1 to 16384") &&
+                           r.Integer(out.screenHeight, 1, 16384, "a height from 1 to 16384");
+                }) ||
+        !header("scene", [&] { return r.String(out.scene); }))
         return false;
 
     int64_t lastFrame = 0;

@@ -8,6 +8,7 @@
 //   seed 24301                          the random generator's seed
 //   step 0.016666666666666666           seconds of every frame
 //   screen 540 960                      the screen's size at the start, pixels
+//   scene ""                            the scene it started in by name; "": the first one
 //   store int "main_level" 2            each key of the save at the start (int, float, string)
 //   input 0 touch down 0 270 480        frame, then: touch down|move|up ID X Y; key NAME
 //   input 5 key W down                  down|up; pointer X Y; focus on|off; screen W H
@@ -37,6 +38,7 @@ struct Replay {
     double step = 1.0 / 60.0;
     int screenWidth = 0;
     int screenHeight = 0;
+    std::string scene;
     std::vector<std::pair<std::string, StoreValue>> store;
     // By frame; each frame's in the order they came.
     std::vector<RecordedInput> inputs;

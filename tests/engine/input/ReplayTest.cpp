@@ -111,6 +111,7 @@ TEST(InputReplay, TheFileKeepsEveryKindOfInputToTheBit) {
     r.step = 1.0 / 60;
     r.screenWidth = 540;
     r.screenHeight = 960;
+    r.scene = "idle";
     r.store = {{"level", 3},
                {"odd key\t\x01", -7},
                {"volume", 0.1f},
@@ -134,43 +135,44 @@ TEST(InputReplay, TheFileKeepsEveryKindOfInputToTheBit) {
     EXPECT_EQ(WriteReplay(back), text);
     EXPECT_EQ(text.substr(0, text.find("\nstore")),
               "fanus-replay 1\ngame \"0.3.0 \\\"dev\\\"\\n\"\ndata 0123456789abcdef\n"
-              "seed 18446744073709551615\nstep 0.016666666666666666\nscreen 540 960");
+              "seed 18446744073709551615\nstep 0.016666666666666666\nscreen 540 960\nscene \"idle\"");
 }
 
 TEST(InputReplay, ABadOrCutShortFileIsRefusedWithItsLineAndReason) {
     const std::string head =
-        "fanus-replay 1\ngame \"1\"\ndata 0000000000000001\nseed 5\nstep 0.02\nscreen 540 960\n";
+        "fanus-replay 1\ngame \"1\"\ndata 0000000000000001\nseed 5\nstep 0.02\nscreen 540 960\n"
+        "scene \"\"\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", "it is not a replay of this game (it does not begin with 'fanus-replay')"},
         {"\x89PNG\r\n", "it is not a replay of this game (it does not begin with 'fanus-replay')"},
         {"fanus-replay 2\n", "it is a replay of format 2; this game reads format 1"},
         {"fanus-replay 1\ngame \"1\"\n",
          "line 2: expected 'data'; the file is cut short ('game \"1\"')"},
-        {head, "it ends after line 6 without its end line: the file is cut short"},
-        {head + "input 0 touch down 0 10", "line 7: it ends too early ('input 0 touch down 0 10')"},
+        {head, "it ends after line 7 without its end line: the file is cut short"},
+        {head + "input 0 touch down 0 10", "line 8: it ends too early ('input 0 touch down 0 10')"},
         {head + "input 3 key W down\ninput 2 key W up\nend 5 0000000000000000\n",
-         "line 8: expected a frame from 3 to 2147483646, got '2' ('input 2 key W up')"},
+         "line 9: expected a frame from 3 to 2147483646, got '2' ('input 2 key W up')"},
         {head + "input 5 key W down\nend 5 0000000000000000\n",
-         "line 8: an input of frame 5 comes after the last frame ('end 5 0000000000000000')"},
+         "line 9: an input of frame 5 comes after the last frame ('end 5 0000000000000000')"},
         {head + "input 0 key Hyper down\nend 1 0000000000000000\n",
-         "line 7: unknown key 'Hyper' ('input 0 key Hyper down')"},
+         "line 8: unknown key 'Hyper' ('input 0 key Hyper down')"},
         {head + "input 0 touch down 0 nan 1\nend 1 0000000000000000\n",
-         "line 7: expected a finite x, got 'nan' ('input 0 touch down 0 nan 1')"},
+         "line 8: expected a finite x, got 'nan' ('input 0 touch down 0 nan 1')"},
         {head + "input 0 touch tap 0 1 1\nend 1 0000000000000000\n",
-         "line 7: expected down, move or up, got 'tap' ('input 0 touch tap 0 1 1')"},
+         "line 8: expected down, move or up, got 'tap' ('input 0 touch tap 0 1 1')"},
         {head + "input 0 focus off\nstore int \"a\" 1\nend 1 0000000000000000\n",
-         "line 8: a store line after the inputs ('store int \"a\" 1')"},
+         "line 9: a store line after the inputs ('store int \"a\" 1')"},
         {head + "store int \"a\" 99999999999\n",
-         "line 7: expected an int, got '99999999999' ('store int \"a\" 99999999999')"},
+         "line 8: expected an int, got '99999999999' ('store int \"a\" 99999999999')"},
         {head + "store string \"a\" \"open\n",
-         "line 7: a string has no closing quote ('store string \"a\" \"open')"},
+         "line 8: a string has no closing quote ('store string \"a\" \"open')"},
         {head + "end 1 00000000000000zz\n",
-         "line 7: expected a final state of 16 hex digits, got '00000000000000zz' ('end 1 "
+         "line 8: expected a final state of 16 hex digits, got '00000000000000zz' ('end 1 "
          "00000000000000zz')"},
         {head + "end 1 0000000000000000\ninput 0 focus on\n",
-         "line 8: there is more after the end line ('input 0 focus on')"},
+         "line 9: there is more after the end line ('input 0 focus on')"},
         {head + "end 1 0000000000000000 extra\n",
-         "line 7: unexpected 'extra' at its end ('end 1 0000000000000000 extra')"},
+         "line 8: unexpected 'extra' at its end ('end 1 0000000000000000 extra')"},
         {"fanus-replay 1\ngame \"1\"\ndata 0000000000000001\nseed 5\nstep 0\n",
          "line 5: the frame step must be above 0 and at most 1 s ('step 0')"},
     };
