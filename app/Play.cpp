@@ -2,6 +2,7 @@
 // screen as the finger. Without a display the same scene is played headless by fanus sim.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,17 @@
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/DataFolder.h"
+#include "app/LevelLog.h"
+#include "app/Replay.h"
+#include "app/Sim.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputReplayer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/SdlPlatform.h"
 #include "engine/render/gl/Window.h"
+#include "engine/services/Analytics.h"
 #include "game/tools/DesktopControls.h"
 #include "game/tools/TransparentBackgroundShooter.h"
 
@@ -31,14 +37,17 @@ struct PlayOptions {
     std::string dataDir;  // empty: looked for (app/DataFolder.h)
     std::string savePath;
     std::string seed;
-    std::string scene;  // empty: the game
+    std::string scene;   // empty: the game
+    std::string record;  // app/Replay.h
+    std::string replay;
 };
 
 void PrintPlayHelp() {
     std::printf(
         "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
         "                  [--capture DIR] [--data DIR] [--save PATH] [--seed S]\n"
-        "                  [--scene NAME]\n"
+        "                  [--scene NAME] [--record FILE]\n"
+        "       fanus play --replay FILE [--fullscreen] [--screenshot FILE] [--data DIR]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
         "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
         "  F11 starts and stops a capture. Drag to steer the runner.\n"
@@ -55,6 +64,11 @@ void PrintPlayHelp() {
         "  --seed S           the random generator's seed\n"
         "  --scene NAME       start in this scene of the build list: game (the default) or\n"
         "                     idle (the idle area, walked with a joystick: drag anywhere)\n"
+        "  --record FILE      write a replay of the session: its seed, save and every input by\n"
+        "                     frame; its frames are 1/60 s each, paced to real time, and F11\n"
+        "                     and F12 are off meanwhile. Prints the levels played at the end\n"
+        "  --replay FILE      show a replay in a window of its size, at its pace, and print its\n"
+        "                     levels; 'fanus sim --replay' plays it headless\n"
         "  With no display the scene is played headless by 'fanus sim'.\n");
 }
 
@@ -105,6 +119,12 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
         } else if (a == "--save") {
             if ((v = value("a path")) == nullptr) return 2;
             o.savePath = *v;
+        } else if (a == "--record") {
+            if ((v = value("a file")) == nullptr) return 2;
+            o.record = *v;
+        } else if (a == "--replay") {
+            if ((v = value("a file")) == nullptr) return 2;
+            o.replay = *v;
         } else if (a == "--scene") {
             if ((v = value("a scene name")) == nullptr) return 2;
             o.scene = *v;
@@ -122,6 +142,21 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
             return 2;
         }
     }
+    // A capture runs game time at its own rate, and a replay is the recorded run as it was.
+    if (!o.record.empty() || !o.replay.empty()) {
+        const char* clash = o.capture.empty() ? nullptr : "--capture";
+        if (!o.record.empty() && !o.replay.empty()) clash = "--record";
+        for (const std::string& a : args) {
+            if (!o.replay.empty() && (a == "--size" || a == "--frames" || a == "--save" ||
+                                      a == "--seed" || a == "--scene"))
+                clash = a.c_str();
+        }
+        if (clash != nullptr) {
+            std::fprintf(stderr, "play: %s cannot go with %s\n", clash,
+                         o.replay.empty() ? "--record" : "--replay");
+            return 2;
+        }
+    }
     if (!o.screenshot.empty() && o.frames == 0) o.frames = 1;
     done = false;
     return 0;
@@ -130,16 +165,21 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
 // The options fanus sim shares with play.
 std::vector<std::string> SimArgs(const PlayOptions& o) {
     std::vector<std::string> args{"--data", o.dataDir};
+    if (!o.replay.empty()) return {"--replay", o.replay, "--data", o.dataDir};
+    if (!o.record.empty()) args.insert(args.end(), {"--record", o.record});
     if (!o.savePath.empty()) args.insert(args.end(), {"--save", o.savePath});
     if (!o.seed.empty()) args.insert(args.end(), {"--seed", o.seed});
     if (!o.scene.empty()) args.insert(args.end(), {"--scene", o.scene});
     return args;
 }
 
-int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> window) {
+int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> window,
+                 const engine::Replay* replay) {
     engine::EngineOptions eo;
     if (!o.seed.empty()) ParseNumber(std::string_view(o.seed), eo.seed);
+    if (replay != nullptr) eo.seed = replay->seed;
     engine::Engine e{eo};
+    engine::gl::FrameLoopOptions loop;
 
     auto& renderer = e.GetService<engine::gl::GlRenderer>();
     std::string error;
@@ -158,25 +198,61 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     }
 
     BootOptions boot{.dataDir = o.dataDir, .savePath = o.savePath, .scene = o.scene};
+    std::optional<Recording> recording;
+    if (!o.record.empty()) {
+        recording.emplace(o.record, o.dataDir, eo.seed, loop.fixedStep, o.scene);
+        boot.onStoreReady = [&recording](engine::Engine& g) { recording->Start(g); };
+    }
+    if (replay != nullptr) {
+        // A replay is no session of the player's: its analytics are kept in memory.
+        e.GetService<engine::AnalyticsService>().Record();
+        StartReplay(e, *replay);
+        boot.savePath.clear();
+        boot.scene = replay->scene;
+        boot.keepStore = true;
+    }
     if (!Boot(e, boot, error)) {
         std::fprintf(stderr, "play: %s\n", error.c_str());
         return 1;
     }
-    // The keys of the desktop.
-    auto& controls = e.CreateObject("DesktopControls").AddComponent<DesktopControls>();
+    auto& controls = AddDesktopControls(e);
     if (!o.capture.empty()) {
         auto capture = controls.StartCapture(o.capture, o.frames, o.frames > 0);
         if (!capture || capture->done) return 1;
     }
 
-    engine::gl::FrameLoopOptions loop;
-    loop.frames = o.frames;
+    // A recorded or replayed run prints its levels as fanus sim does.
+    SimResult played;
+    std::optional<LevelLog> log;
+    if (recording || replay != nullptr) log.emplace(e, loop.fixedStep, played.levels);
+    loop.frames = replay != nullptr ? static_cast<int>(replay->frames) : o.frames;
+    loop.fixedSteps = recording.has_value();
+    loop.paced = replay != nullptr;
     const bool ok = platform.Run(loop, [&](int frame) {
-        const bool last = o.frames > 0 && frame >= o.frames;
+        if (log) {
+            log->AfterStep();
+            ++played.frames;
+            played.gameSeconds += loop.fixedStep;
+        }
+        const bool last = loop.frames > 0 && frame >= loop.frames;
         return !last || o.screenshot.empty() || DesktopControls::SaveFrame(e, o.screenshot);
     });
     renderer.Detach();
-    return ok ? 0 : 1;
+    if (log) log->Finish();
+    if (recording && !recording->Finish(e, played.error)) {
+        std::fprintf(stderr, "play: %s\n", played.error.c_str());
+        return 1;
+    }
+    if (replay != nullptr && e.application.quitRequested &&
+        e.GetService<engine::InputReplayer>().frame() < replay->frames) {
+        std::fprintf(stderr, "play: the replay was closed after %lld of its %lld frames\n",
+                     static_cast<long long>(e.GetService<engine::InputReplayer>().frame()),
+                     static_cast<long long>(replay->frames));
+    } else if (replay != nullptr) {
+        played.error = CheckReplayEnd(e, *replay);
+    }
+    if (log) PrintLevels("play", played);
+    return ok && played.ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -192,6 +268,16 @@ int RunPlay(const std::vector<std::string>& args) {
         return 1;
     }
 
+    engine::Replay replay;
+    if (!o.replay.empty()) {
+        if (!LoadReplay(o.replay, o.dataDir, replay, error)) {
+            std::fprintf(stderr, "play: %s\n", error.c_str());
+            return 1;
+        }
+        o.width = replay.screenWidth;
+        o.height = replay.screenHeight;
+    }
+
     const bool display = engine::gl::HasDisplay();
     if (!display && o.screenshot.empty() && o.capture.empty()) {
         std::printf(
@@ -205,7 +291,7 @@ int RunPlay(const std::vector<std::string>& args) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
-    wo.vsync = o.frames == 0;
+    wo.vsync = o.frames == 0 && o.replay.empty();
     auto window = engine::gl::Window::Open(wo, &error);
     if (!window) {
         if (!o.screenshot.empty() || !o.capture.empty()) {
@@ -228,7 +314,7 @@ int RunPlay(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return RunSim(SimArgs(o));
     }
-    return PlayInWindow(o, std::move(window));
+    return PlayInWindow(o, std::move(window), o.replay.empty() ? nullptr : &replay);
 }
 
 }  // namespace fanus::app

@@ -305,6 +305,13 @@ std::string FormatTotals(const SimResult& result) {
                        result.gameSeconds);
 }
 
+void PrintLevels(const char* command, const SimResult& result) {
+    for (const auto& l : result.levels) std::printf("%s\n", FormatLevel(l).c_str());
+    std::printf("%s\n", FormatTotals(result).c_str());
+    std::fflush(stdout);
+    if (!result.ok()) std::fprintf(stderr, "%s: %s\n", command, result.error.c_str());
+}
+
 namespace {
 
 void PrintSimHelp() {
@@ -428,13 +435,8 @@ int RunSim(const std::vector<std::string>& args) {
         return 1;
     }
     SimResult r = replayPath.empty() ? Simulate(o) : SimulateReplay(replay, o.dataDir);
-    for (const auto& l : r.levels) std::printf("%s\n", FormatLevel(l).c_str());
-    std::printf("%s\n", FormatTotals(r).c_str());
-    if (!r.ok()) {
-        std::fprintf(stderr, "sim: %s\n", r.error.c_str());
-        return 1;
-    }
-    return 0;
+    PrintLevels("sim", r);
+    return r.ok() ? 0 : 1;
 }
 
 }  // namespace fanus::app

@@ -77,5 +77,7 @@ SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDi
 std::string FormatLevel(const SimLevel& level);
 // "3 levels: 2 won, 1 lost; wallet 450; 512 frames, 8.53 s"
 std::string FormatTotals(const SimResult& result);
+// Each level's line and the totals on stdout, and the error (after "command: ") on stderr.
+void PrintLevels(const char* command, const SimResult& result);
 
 }  // namespace fanus::app

@@ -30,6 +30,10 @@ void InputRecorder::OnInput() {
         Add(PointerMove{pointer});
     }
     const ApplicationState& app = engine().application;
+    if (!focused_ || *focused_ != app.focused) {
+        focused_ = app.focused;
+        Add(FocusChange{app.focused});
+    }
     if (app.screenWidth != width_ || app.screenHeight != height_) {
         width_ = app.screenWidth;
         height_ = app.screenHeight;

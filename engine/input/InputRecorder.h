@@ -1,9 +1,9 @@
 #pragma once
 // Records every input the engine takes, from the frame after it is made, as it reaches the engine:
 // the touch events the touch system polls from its backend (a player's fingers or a bot's
-// scripted drags alike), the key presses and releases, and the pointer (first on the first
-// frame) and the screen's size whenever they change. A replay of what it keeps needs no backend and
-// no bot. Made by Engine::GetService<InputRecorder>() and owned by the engine.
+// scripted drags alike), the key presses and releases, and the pointer and the window's focus
+// (first on the first frame) and the screen's size whenever they change. A replay of what it keeps
+// needs no backend and no bot. Made by Engine::GetService<InputRecorder>() and owned by the engine.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -40,6 +40,7 @@ private:
     std::vector<KeyCode> keptOut_;
     int64_t frames_ = 0;
     std::optional<Vec2> pointer_;
+    std::optional<bool> focused_;
     int width_ = 0;
     int height_ = 0;
 };

@@ -11,6 +11,7 @@ void InputReplayer::Play(std::vector<RecordedInput> inputs) {
     frame_ = 0;
     playing_ = true;
     pointer_ = engine().GetService<KeyInput>().mousePosition();
+    focused_ = engine().application.focused;
     width_ = engine().application.screenWidth;
     height_ = engine().application.screenHeight;
 }
@@ -30,6 +31,8 @@ void InputReplayer::OnInput() {
             }
         } else if (const auto* p = std::get_if<PointerMove>(&in)) {
             pointer_ = p->position;
+        } else if (const auto* f = std::get_if<FocusChange>(&in)) {
+            focused_ = f->focused;
         } else if (const auto* s = std::get_if<ScreenChange>(&in)) {
             width_ = s->width;
             height_ = s->height;
@@ -37,6 +40,7 @@ void InputReplayer::OnInput() {
     }
     // Set every frame: the live platform may have moved them since.
     keys.SetMousePosition(pointer_);
+    engine().application.focused = focused_;
     engine().application.screenWidth = width_;
     engine().application.screenHeight = height_;
     ++frame_;

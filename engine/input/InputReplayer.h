@@ -1,7 +1,8 @@
 #pragma once
 // Plays recorded inputs back in place of the live ones, frame for frame from the frame after
 // Play: each frame's touch events reach the touch system as if its backend had given them, its
-// key changes reach the key states, and the pointer and the screen's size are set as they were.
+// key changes reach the key states, and the pointer, the window's focus and the screen's size
+// are set as they were.
 // While it plays, what the live backends deliver is dropped, so a replay in a window cannot be
 // steered off its course. Made by Engine::GetService<InputReplayer>() and owned by the engine.
 #include <cstdint>
@@ -38,6 +39,7 @@ private:
     int64_t frame_ = 0;
     bool playing_ = false;
     Vec2 pointer_{0.0f};
+    bool focused_ = true;
     int width_ = 0;
     int height_ = 0;
 };

@@ -36,27 +36,31 @@ void SdlPlatform::PumpEvents() {
 bool SdlPlatform::Run(const FrameLoopOptions& o, const std::function<bool(int)>& beforePresent) {
     using Clock = std::chrono::steady_clock;
     const bool openEnded = o.frames <= 0;
+    const bool realSteps = openEnded && !o.fixedSteps;
+    const bool paced = openEnded || o.paced;
     // Real time drives the frames of an open-ended run; a counted run keeps the fixed step.
-    if (openEnded) engine_.SetClock(std::make_unique<SteadyClock>());
+    if (realSteps) engine_.SetClock(std::make_unique<SteadyClock>());
     auto last = Clock::now();
     for (int frame = 1;; ++frame) {
         PumpEvents();
         if (engine_.application.quitRequested) return true;
         const auto now = Clock::now();
-        double dt = openEnded ? std::chrono::duration<double>(now - last).count() : o.fixedStep;
+        double dt = realSteps ? std::chrono::duration<double>(now - last).count() : o.fixedStep;
         last = now;
-        engine_.Step(std::min(dt, o.maxStep));
+        engine_.Step(realSteps ? std::min(dt, o.maxStep) : dt);
         if (beforePresent && !beforePresent(frame)) return false;
         window_.Present();
         if (!openEnded && frame >= o.frames) return true;
-        if (!openEnded) continue;
+        if (!paced) continue;
 
-        // Pace to the target frame rate; a blocking swap (vsync) usually does it already.
+        // Pace to the target frame rate (to the step of fixed steps); a blocking swap (vsync)
+        // usually does it already.
         const int fps = engine_.application.targetFrameRate > 0
                             ? engine_.application.targetFrameRate
                             : o.defaultFrameRate;
+        const double period = realSteps ? 1.0 / fps : o.fixedStep;
         const auto due = now + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(1.0 / fps));
+                                   std::chrono::duration<double>(period));
         const auto left = std::chrono::duration<double, std::milli>(due - Clock::now());
         if (left.count() > 1.0) SDL_Delay(static_cast<Uint32>(left.count()));
     }

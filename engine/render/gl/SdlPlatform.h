@@ -25,6 +25,11 @@ struct FrameLoopOptions {
     double maxStep = 0.1;
     // The pace of an open-ended run when the application sets no target frame rate.
     int defaultFrameRate = 60;
+    // An open-ended run of fixedStep frames with the engine's clock left as it is, paced to the
+    // step: a recorded run, whose frames must be alike on every replay.
+    bool fixedSteps = false;
+    // A counted run paced to its step as well (a replay watched in the window).
+    bool paced = false;
 };
 
 class SdlPlatform {
@@ -39,7 +44,8 @@ public:
     // Hands every event SDL holds over (Run does it before each frame).
     void PumpEvents();
     // Frames until a quit is asked or o.frames have run. An open-ended run takes the engine's
-    // clock and its steps from real time and paces itself to the target frame rate. After each
+    // clock and its steps from real time and paces itself to the target frame rate (with
+    // o.fixedSteps it keeps the fixed step and paces itself to that). After each
     // step, before the frame is shown, beforePresent(frame) runs (frames count from 1); when it
     // returns false the run ends and Run returns false.
     bool Run(const FrameLoopOptions& o, const std::function<bool(int frame)>& beforePresent = {});

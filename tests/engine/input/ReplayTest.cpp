@@ -36,7 +36,8 @@ public:
                            std::to_string(finger.screenPosition.y));
         }
         seen.push_back(Frame(f) + "pointer " + std::to_string(Input::mousePosition().x) +
-                       " screen " + std::to_string(Application::screenWidth()));
+                       " screen " + std::to_string(Application::screenWidth()) +
+                       (engine().application.focused ? "" : " away"));
     }
     void Down(const Finger& f) { seen.push_back("down " + std::to_string(f.index)); }
     void Up(const Finger& f) { seen.push_back("up " + std::to_string(f.index)); }
@@ -55,7 +56,7 @@ struct Game {
 };
 
 // A short session: a tap that comes and goes within one poll (its up waits a frame), a drag of
-// a second finger, keys, a moved pointer and a resized screen.
+// a second finger, keys, a moved pointer, a resized screen and a lost focus.
 void PlaySession(Engine& e, ScriptedInput& touch) {
     KeyInput& keys = e.GetService<KeyInput>();
     touch.Down(0, {10, 20});
@@ -69,6 +70,7 @@ void PlaySession(Engine& e, ScriptedInput& touch) {
     touch.Move(1, {120.5f, 99.25f});
     keys.Press(KeyCode::F11);
     e.application.screenWidth = 600;
+    e.application.focused = false;
     e.Step(1.0 / 60);
     keys.Release(KeyCode::F11);
     e.Step(1.0 / 60);
@@ -133,9 +135,10 @@ TEST(InputReplay, TheFileKeepsEveryKindOfInputToTheBit) {
     ASSERT_TRUE(ReadReplay(text, back, error)) << error << "\n" << text;
     EXPECT_EQ(back, r);
     EXPECT_EQ(WriteReplay(back), text);
-    EXPECT_EQ(text.substr(0, text.find("\nstore")),
-              "fanus-replay 1\ngame \"0.3.0 \\\"dev\\\"\\n\"\ndata 0123456789abcdef\n"
-              "seed 18446744073709551615\nstep 0.016666666666666666\nscreen 540 960\nscene \"idle\"");
+    EXPECT_EQ(
+        text.substr(0, text.find("\nstore")),
+        "fanus-replay 1\ngame \"0.3.0 \\\"dev\\\"\\n\"\ndata 0123456789abcdef\n"
+        "seed 18446744073709551615\nstep 0.016666666666666666\nscreen 540 960\nscene \"idle\"");
 }
 
 TEST(InputReplay, ABadOrCutShortFileIsRefusedWithItsLineAndReason) {
