@@ -228,7 +228,9 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     loop.frames = replay != nullptr ? static_cast<int>(replay->frames) : o.frames;
     loop.fixedSteps = recording.has_value();
     loop.paced = replay != nullptr;
-    const bool ok = platform.Run(loop, [&](int frame) {
+    // A replay of no frames has nothing to show (and 0 frames would be an open-ended run).
+    const bool nothing = replay != nullptr && replay->frames == 0;
+    const bool ok = nothing || platform.Run(loop, [&](int frame) {
         if (log) {
             log->AfterStep();
             ++played.frames;

@@ -3,10 +3,11 @@
 // manager's records), catalogues/fanus.json (an object with the game manager's fanus records)
 // and templates/levels/fuzz.json, a level the records may name beside the real ones. Every
 // component of the game is registered and the rest of the data folder is the real one, so a
-// level may nest the real track pieces. A scene with the game controller and both catalogues is
-// loaded and every level of the catalogue is loaded in turn, a few frames each; whatever the
-// files hold, nothing may crash, a refused load names its problems, and the catalogue's answers
-// (which record a level plays, which fanus comes next) stay within the records.
+// level may nest the real track pieces. A scene with the game controller, both catalogues and the
+// real player (who takes the fanus of the catalogue's records) is loaded and every level of the
+// catalogue is loaded in turn, a few frames each; whatever the files hold, nothing may crash, a
+// refused load names its problems, and the catalogue's answers (which record a level plays,
+// which fanus comes next) stay within the records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +35,8 @@ namespace {
 constexpr const char* kScene = R"({"objects": [
   {"name": "GameController", "components": [{"type": "GameController", "autoStart": false}]},
   {"template": "catalogues/fanus.json"},
-  {"id": "levelManager", "template": "catalogues/levels.json"}]})";
+  {"id": "levelManager", "template": "catalogues/levels.json"},
+  {"id": "player", "template": "templates/player/player.json"}]})";
 
 // Levels loaded past the catalogue's end (repeated or drawn at random) and frames per level.
 constexpr int kExtraLevels = 2;
