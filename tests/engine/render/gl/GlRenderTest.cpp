@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -483,6 +484,28 @@ TEST_F(SdlPlatformTest, ACountedRunTakesFixedStepsAndStopsWhenTold) {
         return true;
     }));
     EXPECT_EQ(e.time.frameCount, 5);
+}
+
+// A recorded session: open-ended, yet every frame is the fixed step, the engine's clock is the one
+// it had (stepped by the frames), and the frames keep to the step's pace.
+TEST_F(SdlPlatformTest, AnOpenEndedRunOfFixedStepsKeepsTheClockAndItsPace) {
+    FrameLoopOptions o;
+    o.fixedSteps = true;
+    o.fixedStep = 1.0 / 50.0;
+    const double clockBefore = e.RealNow();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(platform->Run(o, [&](int frame) {
+        EXPECT_FLOAT_EQ(e.time.unscaledDeltaTime, 1.0f / 50.0f);
+        if (frame == 10) e.application.quitRequested = true;
+        return true;
+    }));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(e.time.frameCount, 10);
+    EXPECT_NE(dynamic_cast<ManualClock*>(&e.clock()), nullptr);
+    EXPECT_NEAR(e.RealNow() - clockBefore, 10.0 / 50.0, 1e-9);
+    // Ten frames of 20 ms, the tenth ending the run before its pause.
+    EXPECT_GE(seconds, 9 * 0.02 * 0.9);
 }
 
 // Run on its own by CTest in sanitizer builds, which expects the leak check to report it: the
