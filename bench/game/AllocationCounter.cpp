@@ -20,6 +20,7 @@ void SetAttribution(bool) {}
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -40,6 +41,8 @@ std::atomic<uint64_t> gTotal{0}, gOurs{0}, gDriver{0}, gElsewhere{0};
 std::atomic<bool> gAttribute{false};
 // Stacks of our allocations still to print (FANUS_BENCH_ALLOC_STACKS), for finding them.
 std::atomic<int> gStacksToPrint{0};
+// FANUS_BENCH_ALLOC_EVERY=K prints only every Kth of them, to sample a long run.
+std::atomic<uint64_t> gStackEvery{1}, gStackSeen{0};
 // Set while this thread attributes: the stack walk may itself allocate.
 thread_local bool tAttributing = false;
 // The thread that runs the frames.
@@ -80,7 +83,8 @@ __attribute__((noinline)) void Attribute(void* caller) {
         break;
     }
     (driver ? gDriver : gOurs).fetch_add(1, std::memory_order_relaxed);
-    if (!driver && gStacksToPrint.fetch_sub(1) > 0) {
+    if (!driver && gStackSeen.fetch_add(1) % gStackEvery.load() == 0 &&
+        gStacksToPrint.fetch_sub(1) > 0) {
         static const char kRule[] = "-- allocation\n";
         (void)!write(2, kRule, sizeof kRule - 1);
         backtrace_symbols_fd(frames + first, n - first, 2);
@@ -154,6 +158,8 @@ void SetAttribution(bool on) {
         void* frames[4];
         backtrace(frames, 4);
         if (const char* n = std::getenv("FANUS_BENCH_ALLOC_STACKS")) gStacksToPrint = std::atoi(n);
+        if (const char* k = std::getenv("FANUS_BENCH_ALLOC_EVERY"))
+            gStackEvery = std::max(1, std::atoi(k));
     }
     gAttribute.store(on);
 }

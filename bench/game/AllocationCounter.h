@@ -6,8 +6,9 @@
 // whoever asked for it: the innermost caller on the stack outside the C and C++ runtimes. A caller
 // in the graphics and windowing stack (OpenGL, Mesa, LLVM, X11, xcb, SDL) makes it the driver's;
 // anything else (this program and the libraries it calls itself, FreeType or SQLite) makes it
-// ours. FANUS_BENCH_ALLOC_STACKS=N prints the stacks of the first N of ours. Sanitizer builds
-// keep their own allocator and count nothing.
+// ours. FANUS_BENCH_ALLOC_STACKS=N prints the stacks of the first N of ours, and with
+// FANUS_BENCH_ALLOC_EVERY=K only every Kth of them, to sample a long run. Sanitizer builds keep
+// their own allocator and count nothing.
 #include <cstdint>
 
 namespace bench {

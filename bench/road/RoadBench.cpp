@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Haptics.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
@@ -153,40 +157,90 @@ private:
     engine::Ref<CollectibleObjectScript> pile_;
 };
 
-// Times every iteration's frame and counts the allocations of the timed frames.
+double ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+// Times every iteration's frame and counts the allocations of each timed frame. Asked for a file
+// (FANUS_BENCH_FRAMES=path), writes a line per frame: its time, allocations, physics steps, proxies
+// (re)built and bodies frozen, to find what makes the slow ones slow.
 template <class Frame>
-void MeasureFrames(benchmark::State& state, Frame&& frame, const Stream& stream) {
+void MeasureFrames(benchmark::State& state, engine::Engine& e, Frame&& frame,
+                   const Stream& stream) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(state.max_iterations) + 1);
+    struct Sample {
+        double us;
+        double cpuUs;  // of this thread: what a busy machine's other work does not add
+        uint64_t allocs;
+        int steps;
+        uint64_t builds;
+        int settled;
+    };
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(state.max_iterations) + 1);
+    const auto& physics = e.GetService<engine::PhysicsWorld>();
     // Asked to print the stacks of allocations (FANUS_BENCH_ALLOC_STACKS=N), attribute them.
     const bool trace = std::getenv("FANUS_BENCH_ALLOC_STACKS") != nullptr;
     if (trace) bench::SetAttribution(true);
     bench::CountOnThisThread();
-    const bench::AllocationCounts before = bench::Allocations();
+    int frameNo = 0;
     for (auto _ : state) {
+        if (trace) std::fprintf(stderr, "-- frame %d\n", frameNo++);
+        const uint64_t a0 = bench::Allocations().total;
+        const uint64_t b0 = physics.BuildCount();
+        const double fixed0 = e.time.fixedTime;
+        const double c0 = ThreadCpuMicros();
         const auto t0 = Clock::now();
         frame();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        samples.push_back(
+            {us, ThreadCpuMicros() - c0, bench::Allocations().total - a0,
+             static_cast<int>(std::lround((e.time.fixedTime - fixed0) / e.time.fixedDeltaTime)),
+             physics.BuildCount() - b0, physics.SettledCount()});
     }
-    const bench::AllocationCounts after = bench::Allocations();
     if (trace) bench::SetAttribution(false);
-    std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        return times[std::min(times.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(times.size())))];
+    if (const char* path = std::getenv("FANUS_BENCH_FRAMES")) {
+        if (FILE* f = std::fopen(path, "w")) {
+            std::fprintf(f, "frame,us,cpu_us,allocs,steps,builds,settled\n");
+            for (size_t i = 0; i < samples.size(); ++i)
+                std::fprintf(f, "%zu,%.1f,%.1f,%llu,%d,%llu,%d\n", i, samples[i].us,
+                             samples[i].cpuUs, static_cast<unsigned long long>(samples[i].allocs),
+                             samples[i].steps, static_cast<unsigned long long>(samples[i].builds),
+                             samples[i].settled);
+            std::fclose(f);
+        }
+    }
+    auto quantiles = [&](auto field, const char* name) {
+        std::vector<double> v;
+        v.reserve(samples.size());
+        for (const Sample& s : samples) v.push_back(static_cast<double>(field(s)));
+        std::sort(v.begin(), v.end());
+        auto at = [&](double q) {
+            return v[std::min(v.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(v.size())))];
+        };
+        const std::string n = name;
+        state.counters[n + "_median"] = at(0.5);
+        state.counters[n + "_p90"] = at(0.9);
+        state.counters[n + "_p99"] = at(0.99);
+        return v;
     };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p90_us"] = at(0.9);
-    state.counters["max_us"] = times.back();
+    const std::vector<double> times = quantiles([](const Sample& s) { return s.us; }, "us");
+    state.counters["us_max"] = times.back();
+    quantiles([](const Sample& s) { return s.cpuUs; }, "cpu_us");
     auto player = PlayerController::Instance();
     if (player && player->fanusController)
         state.counters["glass"] = player->fanusController->NumberOfSpawnedCoins();
     if (CollectibleObjectScript* pile = stream.pile())
         state.counters["stream"] = static_cast<double>(pile->moneyStacks.size());
     if (!bench::CountingAllocations()) return;
-    state.counters["allocs/frame"] =
-        static_cast<double>(after.total - before.total) / static_cast<double>(times.size());
+    const std::vector<double> allocs =
+        quantiles([](const Sample& s) { return s.allocs; }, "allocs");
+    double total = 0;
+    for (double a : allocs) total += a;
+    state.counters["allocs_mean"] = total / static_cast<double>(allocs.size());
 }
 
 void BM_RoadStreamStep(benchmark::State& state) {
@@ -205,7 +259,7 @@ void BM_RoadStreamStep(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    MeasureFrames(state, step, stream);
+    MeasureFrames(state, e, step, stream);
 }
 BENCHMARK(BM_RoadStreamStep)->Unit(benchmark::kMicrosecond)->Iterations(360)->Repetitions(3);
 
@@ -257,7 +311,7 @@ void BM_RoadStreamWindow(benchmark::State& state) {
             renderer.Detach();
             return;
         }
-        MeasureFrames(state, frame, stream);
+        MeasureFrames(state, e, frame, stream);
         state.SetLabel(window->driver() + ", " + window->rendererName());
         renderer.Detach();
     }
