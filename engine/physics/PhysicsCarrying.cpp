@@ -76,14 +76,20 @@ btVector3 PhysicsWorld::Impl::CellGravity(const Proxy& p, const CarriedWorld& c)
     return (b && b->useGravity) ? c.gravity : btVector3(0, 0, 0);
 }
 
-// A body below its jar in the hierarchy is already taken along by its parent outside the jar's
-// world, so its own velocity there is relative to the jar.
-btVector3 PhysicsWorld::Impl::FrameVelocity(const Proxy& p, const CarriedWorld& c) const {
-    const Transform* place = PlacingTransform(p);
+// A body below its jar in the hierarchy, or below the object that holds the jar while the jar
+// keeps its place on it (caught coins under a fanus beside its glass), is already taken along by
+// its parent outside the jar's world, so its own velocity there is relative to the jar.
+bool PhysicsWorld::Impl::DraggedWithJar(const Transform* place, const CarriedWorld& c) const {
     const Transform* jar = PlacingTransform(proxies[c.carrier - 1]);
-    const bool dragged =
-        place != nullptr && jar != nullptr && place != jar && place->IsChildOf(*jar);
-    return dragged ? btVector3(0, 0, 0) : c.velocity;
+    if (place == nullptr || jar == nullptr || place == jar) return false;
+    if (place->IsChildOf(*jar)) return true;
+    const Transform* holder = jar->parent();
+    return c.heldStill && holder != nullptr && place->parent() != nullptr &&
+           place->parent()->IsChildOf(*holder);
+}
+
+btVector3 PhysicsWorld::Impl::FrameVelocity(const Proxy& p, const CarriedWorld& c) const {
+    return DraggedWithJar(PlacingTransform(p), c) ? btVector3(0, 0, 0) : c.velocity;
 }
 
 void PhysicsWorld::Impl::MoveIn(uint32_t i, size_t k) {
@@ -112,12 +118,15 @@ void PhysicsWorld::Impl::FreezeInCell(uint32_t i) {
     Proxy& p = proxies[i];
     CarriedWorld& c = *cells[p.cell - 1];
     btRigidBody* rb = p.rigid();
-    c.world.removeRigidBody(rb);
+    // Switched in place, not removed and added back: it keeps its pairs and their manifolds (and
+    // so its contacts), and the broadphase is left alone. It stays on the world's list of moving
+    // bodies, which passes over static ones, and sleeps as static bodies do.
     rb->setLinearVelocity(btVector3(0, 0, 0));
     rb->setAngularVelocity(btVector3(0, 0, 0));
     rb->setMassProps(0, btVector3(0, 0, 0));
+    rb->updateInertiaTensor();
     rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-    c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
+    rb->setActivationState(ISLAND_SLEEPING);
     p.frozenInCell = true;
     if (!c.hasFrozen) {
         c.hasFrozen = true;
@@ -135,11 +144,9 @@ void PhysicsWorld::Impl::ThawInCell(uint32_t i) {
     const float mass = b ? std::max(b->mass, 1e-4f) : 1.0f;
     btVector3 inertia(mass, mass, mass);
     if (!p.colliders.empty()) p.shape->calculateLocalInertia(mass, inertia);
-    c.world.removeRigidBody(rb);
     rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
     rb->setMassProps(mass, inertia);
     rb->updateInertiaTensor();
-    c.world.addRigidBody(rb, int(GroupOf(p)), int(MaskOf(p)));
     rb->setGravity(CellGravity(p, c));
     rb->activate(true);
     p.frozenInCell = false;
@@ -186,7 +193,7 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
     size_t k = 0;
     while (k < cells.size() && cells[k]) ++k;
     if (k == cells.size()) cells.emplace_back();
-    cells[k] = std::make_unique<CarriedWorld>();
+    cells[k] = std::make_unique<CarriedWorld>(config, solver);
     CarriedWorld& c = *cells[k];
     const Proxy& p = proxies[carrier];
     c.world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -196,10 +203,45 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
     c.glass.setFriction(kFriction);
     c.glass.setUserIndex(int(carrier));
     c.world.addCollisionObject(&c.glass, int(GroupOf(p)), int(MaskOf(p)));
+    // Asleep as Bullet's static bodies are: a frozen body beside it is not tested against it.
+    c.glass.setActivationState(ISLAND_SLEEPING);
     c.carrier = carrier + 1;
     c.carrierGeneration = p.generation;
     c.pose = c.target = p.obj->getWorldTransform();
-    c.velocity = p.rigid()->getLinearVelocity();
+    c.velocity = c.frameVelocity = p.rigid()->getLinearVelocity();
+    if (const Transform* jar = PlacingTransform(p)) {
+        c.jarLocalPosition = jar->localPosition();
+        c.jarLocalRotation = jar->localRotation();
+    }
+    c.frameSeenTime = engine.time.time - engine.time.deltaTime;
+}
+
+void PhysicsWorld::Impl::NoteFramePoses() {
+    for (auto& c : cells) {
+        if (!c || !CellCarrierValid(*c)) continue;
+        const Transform* jar = PlacingTransform(proxies[c->carrier - 1]);
+        if (jar == nullptr) continue;
+        c->framePose = ToBt(jar->position(), jar->rotation());
+        c->frame = engine.time.frameCount;
+        c->frameTime = engine.time.time;
+    }
+}
+
+btVector3 PhysicsWorld::Impl::CellVelocity(CarriedWorld& c, const btTransform& next,
+                                           float dt) const {
+    btVector3 from = c.pose.getOrigin();
+    if (c.frame != c.frameSeen) {
+        // The first step after a frame: what the frames moved since the last step, over the time
+        // they took.
+        const double took = c.frameTime - c.frameSeenTime;
+        if (took > 1e-6)
+            c.frameVelocity = (c.framePose.getOrigin() - from) / static_cast<float>(took);
+        c.frameSeen = c.frame;
+        c.frameSeenTime = c.frameTime;
+        from = c.framePose.getOrigin();
+    }
+    // What moved it since, in the step.
+    return c.frameVelocity + (next.getOrigin() - from) / dt;
 }
 
 void PhysicsWorld::Impl::UpdateCells(float dt) {
@@ -222,9 +264,15 @@ void PhysicsWorld::Impl::UpdateCells(float dt) {
             if (Locate(carrier, proxies[i].rigid()->getWorldTransform().getOrigin()) == Place::Out)
                 MoveOut(i);
         }
+        if (const Transform* jar = PlacingTransform(carrier)) {
+            c.heldStill = jar->localPosition() == c.jarLocalPosition &&
+                          jar->localRotation() == c.jarLocalRotation;
+            c.jarLocalPosition = jar->localPosition();
+            c.jarLocalRotation = jar->localRotation();
+        }
         btTransform next;
         carrier.motion->getWorldTransform(next);
-        const btVector3 velocity = (next.getOrigin() - c.pose.getOrigin()) / dt;
+        const btVector3 velocity = CellVelocity(c, next, dt);
         const btVector3 accel = (velocity - c.velocity) / dt;
         c.target = next;
         c.velocity = velocity;
@@ -268,13 +316,14 @@ void PhysicsWorld::Impl::PushCarried(uint32_t i, Transform& place, Rigidbody& bo
     const Vec3 np = place.position();
     const Quat nq = place.rotation();
     if (!SamePose(np, nq, p.pos, p.rot)) {
-        // Below the jar it moves with it: only a change of its place in the jar counts.
+        // Taken in the jar's frame as it now stands: a body that moves with the jar (below it or
+        // beside it on the same holder) keeps its place in the jar, and only a change of that
+        // place is a move.
         const Transform* jar = PlacingTransform(carrier);
-        const bool child = jar != nullptr && place.IsChildOf(*jar);
-        const btTransform frame = child ? ToBt(jar->position(), jar->rotation()) : c.pose;
+        const btTransform frame = jar ? ToBt(jar->position(), jar->rotation()) : c.pose;
         const btTransform local = frame.inverseTimes(ToBt(np, nq));
         const btTransform& was = rb->getWorldTransform();
-        const bool same = child && local.getOrigin().distance2(was.getOrigin()) < 1e-8f &&
+        const bool same = local.getOrigin().distance2(was.getOrigin()) < 1e-8f &&
                           std::abs(local.getRotation().dot(was.getRotation())) > 1.0f - 1e-6f;
         if (!same) {
             ThawInCell(i);

@@ -12,10 +12,10 @@ uint32_t PhysicsWorld::Impl::NewProxy(uint64_t key) {
         i = uint32_t(proxies.size());
         proxies.emplace_back();
     }
-    proxies[i] = Proxy{};
+    proxies[i].Recycle();
     proxies[i].used = true;
     proxies[i].key = key;
-    byKey[key] = i + 1;
+    byKey.Set(key, i + 1);
     return i;
 }
 
@@ -51,10 +51,10 @@ void PhysicsWorld::Impl::FreeProxy(uint32_t i, bool wakeAround) {
     if (!p.used) return;
     if (wakeAround && p.inWorld) WakeAround(p);
     DestroyBullet(p);
-    byKey.erase(p.key);
+    byKey.Erase(p.key);
     for (Handle h : p.colliders)
         if (auto* c = ResolveAs<Collider>(h); c && c->proxy_ == i + 1) c->proxy_ = 0;
-    p = Proxy{};
+    p.Recycle();
     freeProxies.push_back(i);
 }
 
@@ -133,8 +133,8 @@ void PhysicsWorld::Impl::Associate(Collider& c) {
     }
     DetachCollider(c);
     uint32_t i;
-    if (auto it = byKey.find(key); it != byKey.end()) {
-        i = it->second - 1;
+    if (const uint64_t found = byKey.Find(key)) {
+        i = uint32_t(found - 1);
     } else {
         i = NewProxy(key);
         proxies[i].kind = kind;
@@ -162,9 +162,11 @@ void PhysicsWorld::Impl::ResolvePending() {
 }
 
 void PhysicsWorld::Impl::QueueSubtree(SceneObject& obj) {
-    obj.GetComponentsInChildren(subtreeScratch, true);
-    for (Collider* c : subtreeScratch)
-        if (c->registered()) pending.push_back(c->handle());
+    // Walked in place: a coin enabling its body would otherwise make a list for every enable.
+    for (const auto& comp : obj.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->registered())
+            pending.push_back(c->handle());
+    for (Transform* child : obj.transform().children()) QueueSubtree(child->sceneObject());
 }
 
 Transform* PhysicsWorld::Impl::PlacingTransform(const Proxy& p) const {
@@ -492,7 +494,7 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.serial_ != 0) return;
     c.serial_ = ++impl_->nextSerial;
     if (c.serial_ == 0) c.serial_ = ++impl_->nextSerial;
-    impl_->bySerial.Add(c.serial_, c.handle());
+    impl_->bySerial.Set(c.serial_, HandleKey(c.handle()));
     impl_->pending.push_back(c.handle());
 }
 
@@ -508,7 +510,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     b.registered_ = true;
     // A body without colliders still moves.
     const uint64_t key = HandleKey(b.handle());
-    if (!impl_->byKey.count(key)) {
+    if (!impl_->byKey.Contains(key)) {
         uint32_t i = impl_->NewProxy(key);
         impl_->proxies[i].kind = b.isKinematic ? Kind::Kinematic : Kind::Dynamic;
         impl_->proxies[i].body = b.handle();
@@ -521,21 +523,22 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     if (!b.registered_) return;
     b.registered_ = false;
     b.settled_ = false;
-    auto it = impl_->byKey.find(HandleKey(b.handle()));
-    std::vector<Handle> members;
-    if (it != impl_->byKey.end()) {
-        uint32_t i = it->second - 1;
-        members = impl_->proxies[i].colliders;
+    // Its colliders (and triggers below it) fall to a parent body or become static.
+    if (const uint64_t found = impl_->byKey.Find(HandleKey(b.handle()))) {
+        const uint32_t i = uint32_t(found - 1);
+        for (Handle h : impl_->proxies[i].colliders) impl_->pending.push_back(h);
         impl_->FreeProxy(i, true);
     }
     b.proxy_ = 0;
-    // Its colliders (and triggers below it) fall to a parent body or become static.
-    for (Handle h : members) impl_->pending.push_back(h);
     if (b.sceneObject().IsAlive()) impl_->QueueSubtree(b.sceneObject());
 }
 
 void PhysicsWorld::OnFixedStep(float dt) {
     impl_->Step(dt);
+}
+
+void PhysicsWorld::OnEndOfFrame() {
+    impl_->NoteFramePoses();
 }
 
 void PhysicsWorld::OnObjectDestroyed(SceneObject& obj) {

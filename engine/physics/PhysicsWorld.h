@@ -93,6 +93,7 @@ public:
     void Unregister(Rigidbody& b);
 
     void OnFixedStep(float dt) override;
+    void OnEndOfFrame() override;
     void OnObjectDestroyed(SceneObject& obj) override;
     void OnLayerChanged(SceneObject& obj) override;
     void OnActiveChanged(SceneObject& obj) override;

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletConvert.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/FlatIndex.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -55,9 +56,11 @@ inline uint64_t HandleKey(Handle h) {
     return (uint64_t(h.index) << 32) | h.generation;
 }
 
+// Every handle the module keeps was taken from an object of the type it is resolved as, and a
+// live handle names that same object: the cast needs no check, as for Ref.
 template <class T>
 inline T* ResolveAs(Handle h) {
-    return dynamic_cast<T*>(detail::Resolve(h));
+    return static_cast<T*>(detail::Resolve(h));
 }
 
 inline bool SamePose(const Vec3& a, const Quat& qa, const Vec3& b, const Quat& qb) {
@@ -71,11 +74,25 @@ inline float DampingFor(float drag, float dt) {
     return std::clamp(1.0f - keep, 0.0f, 1.0f);
 }
 
+// What an event tells of its contact: its points lie in the world's list of event points.
 struct ContactInfo {
-    std::vector<ContactPoint> points;  // normals from B towards A
-    Vec3 impulse{0.0f};                // on A
-    Vec3 relativeVelocity{0.0f};       // of A relative to B
-    bool penetrating = false;
+    uint32_t firstPoint = 0, pointCount = 0;  // normals from B towards A
+    Vec3 impulse{0.0f};                       // on A
+    Vec3 relativeVelocity{0.0f};              // of A relative to B
+};
+
+// The points of one manifold that belong to one pair of colliders, found by a step's scan.
+struct ContactRun {
+    uint64_t key;
+    uint32_t order;  // of discovery: runs of a pair keep it
+    uint32_t s0;     // the serial on the manifold's first body
+    const btPersistentManifold* manifold;
+    const struct CarriedWorld* cell;  // whose frame the manifold is in (null: the world's)
+    uint16_t first, count;            // points of the manifold
+    bool penetrating;
+    bool operator<(const ContactRun& o) const {
+        return key != o.key ? key < o.key : order < o.order;
+    }
 };
 
 struct Proxy {
@@ -86,6 +103,9 @@ struct Proxy {
     Handle body;                // Rigidbody, for body proxies and triggers on a body
     Handle object;              // whose transform places the proxy
     std::vector<Handle> colliders;
+    // The serials of the colliders as built: of the first, and of each compound child's owner.
+    uint32_t serial = 0;
+    std::vector<uint32_t> partSerials;
     std::vector<ShapeDesc> descs;
     std::vector<Vec3> scales;
     std::vector<int> partOwner;  // compound child -> index into colliders
@@ -129,23 +149,63 @@ struct Proxy {
 
     btRigidBody* rigid() const { return btRigidBody::upcast(obj.get()); }
     bool hasBody() const { return bool(body); }
+    // Back to a fresh proxy whose lists keep their storage, for the next body or collider.
+    void Recycle() {
+        auto emptied = [](auto& list) {
+            auto kept = std::move(list);
+            kept.clear();
+            return kept;
+        };
+        auto c = emptied(colliders);
+        auto d = emptied(descs);
+        auto s = emptied(scales);
+        auto o = emptied(partOwner);
+        auto ps = emptied(partSerials);
+        auto pa = emptied(parts);
+        auto g = emptied(glasses);
+        *this = Proxy{};
+        colliders = std::move(c);
+        descs = std::move(d);
+        scales = std::move(s);
+        partOwner = std::move(o);
+        partSerials = std::move(ps);
+        parts = std::move(pa);
+        glasses = std::move(g);
+    }
 };
 
 // The world of a moving jar's contents, in the jar's frame: the jar's shape stands still at the
 // origin, and bodies inside it are simulated here instead of in the main world, so a jar carried at
 // run speed neither sweeps its contents out nor keeps them awake.
 struct CarriedWorld {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    // The collision configuration (with its pools) and the solver are the main world's.
+    CarriedWorld(btDefaultCollisionConfiguration& config, btConstraintSolver& solver)
+        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {}
+    CarriedWorld(const CarriedWorld&) = delete;
+    CarriedWorld& operator=(const CarriedWorld&) = delete;
+    btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btDiscreteDynamicsWorld world;
     btCollisionObject glass;
     uint32_t carrier = 0;  // proxy index + 1
     uint32_t carrierGeneration = 0;
     btTransform pose = btTransform::getIdentity();    // the frame the members' placements are in
     btTransform target = btTransform::getIdentity();  // the frame at the end of the coming step
     btVector3 velocity{0, 0, 0};
+    // The jar's speed is told apart by who moves it: code of the frame moves it once a frame,
+    // code of the step once a step, and at 60 frames a second a step sees one or two frames of
+    // motion. Each part is taken over its own time, from the placement the frame left it in.
+    btVector3 frameVelocity{0, 0, 0};
+    btTransform framePose = btTransform::getIdentity();  // where the last frame left the jar
+    int64_t frame = -1;                                  // that frame (-1: none seen yet)
+    int64_t frameSeen = -1;      // the frame whose motion the last step took in
+    double frameTime = 0.0;      // game time at the end of that frame
+    double frameSeenTime = 0.0;  // and at the end of the frame the last step took in
+    // Where the jar sits on its parent, and whether it stayed there over the last step: then what
+    // else hangs on that parent moves with the jar.
+    Vec3 jarLocalPosition{0.0f};
+    Quat jarLocalRotation{1, 0, 0, 0};
+    bool heldStill = true;
     btVector3 gravity{0, 0, 0};  // felt by the members, in the frame
     btVector3 frozenGravity{0, 0, 0};
     bool hasFrozen = false;
@@ -153,11 +213,17 @@ struct CarriedWorld {
     ~CarriedWorld() { world.removeCollisionObject(&glass); }
 };
 
+// Set up before any Bullet object of the world.
+struct BulletMemoryInUse {
+    BulletMemoryInUse() { UseBulletMemory(); }
+};
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
+    BulletMemoryInUse memory;
     Engine& engine;
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
@@ -180,55 +246,22 @@ struct PhysicsWorld::Impl {
 
     std::vector<Proxy> proxies;
     std::vector<uint32_t> freeProxies;
-    std::unordered_map<uint64_t, uint32_t> byKey;  // owner handle -> proxy index + 1
-    // Live collider serials, sorted. Serials only grow, so a new one goes at the end: a collider
-    // enabled again (a pooled object coming back) costs no allocation once the list has grown.
-    struct SerialIndex {
-        std::vector<std::pair<uint32_t, Handle>> entries;
-        auto LowerBound(uint32_t s) const {
-            return std::lower_bound(entries.begin(), entries.end(), s,
-                                    [](const auto& e, uint32_t v) { return e.first < v; });
-        }
-        void Add(uint32_t s, Handle h) {
-            if (entries.empty() || entries.back().first < s) {
-                entries.emplace_back(s, h);
-                return;
-            }
-            auto it = LowerBound(s);
-            if (it != entries.end() && it->first == s) {
-                entries[size_t(it - entries.begin())].second = h;
-            } else {
-                entries.insert(it, {s, h});
-            }
-        }
-        const Handle* Find(uint32_t s) const {
-            auto it = LowerBound(s);
-            return it != entries.end() && it->first == s ? &it->second : nullptr;
-        }
-        void Erase(uint32_t s) {
-            auto it = LowerBound(s);
-            if (it != entries.end() && it->first == s) entries.erase(it);
-        }
-    };
-    SerialIndex bySerial;
-    std::vector<Collider*> subtreeScratch;  // QueueSubtree's list
-    std::vector<Handle> pending;            // colliders to (re)associate
-    std::vector<Handle> resolving;          // the pending list being resolved
+    FlatIndex byKey;                // owner handle key -> proxy index + 1
+    FlatIndex bySerial;             // live collider serials -> handle key
+    std::vector<Handle> pending;    // colliders to (re)associate
+    std::vector<Handle> resolving;  // the pending list being resolved
     uint32_t nextSerial = 0;
     uint32_t nextGeneration = 0;
     uint64_t builds = 0;  // proxies (re)built, for tests
     float lastDt = 0.02f;
 
     std::vector<uint64_t> triggerPairs;  // sorted
-    // ScanContacts' working lists, kept so that a step with overlaps allocates nothing.
-    std::vector<uint64_t> scanTriggers;
-    std::vector<uint64_t> scanKeys;
-    std::vector<uint32_t> scanThaw;
-    struct SolidState {
-        int missing = 0;
-        uint32_t a = 0, b = 0;
+    struct SolidPair {
+        uint64_t key;
+        uint32_t a, b;  // serials, a the side the contact was first told from
+        int missing;    // steps without points
     };
-    std::unordered_map<uint64_t, SolidState> solidPairs;
+    std::vector<SolidPair> solidPairs;  // sorted by key
     enum class EventType { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
     struct Event {
         EventType type;
@@ -236,7 +269,15 @@ struct PhysicsWorld::Impl {
         ContactInfo info;
     };
     std::vector<Event> events;
+    std::vector<ContactPoint> eventPoints;  // of the events' contacts
     std::vector<Event> dispatchList;        // the events being delivered
+    std::vector<ContactPoint> dispatchPoints;
+    // The scan's lists, kept between steps: a steady world scans without allocating.
+    std::vector<uint64_t> nowTriggers, triggerDiff;
+    std::vector<ContactRun> runs;
+    std::vector<SolidPair> nextSolid;
+    std::vector<uint32_t> entering;  // indices into runs
+    std::vector<uint32_t> thawing;
     std::vector<Handle> deliverComponents;  // the components of one side, while delivering
     Collision deliverCollision;             // handed to the collision handlers
     bool dispatching = false;
@@ -336,6 +377,9 @@ struct PhysicsWorld::Impl {
 
     btVector3 CellGravity(const Proxy& p, const CarriedWorld& c) const;
 
+    // Whether a body placed by place is taken along with the jar by the hierarchy.
+    bool DraggedWithJar(const Transform* place, const CarriedWorld& c) const;
+
     // The velocity of the frame a carried body's own velocity is taken against outside.
     btVector3 FrameVelocity(const Proxy& p, const CarriedWorld& c) const;
 
@@ -354,6 +398,12 @@ struct PhysicsWorld::Impl {
     bool CellCarrierValid(const CarriedWorld& c) const;
 
     void OpenCell(uint32_t carrier);
+
+    // At the end of a frame: where it left each jar.
+    void NoteFramePoses();
+
+    // The jar's velocity over the coming step, placed at next.
+    btVector3 CellVelocity(CarriedWorld& c, const btTransform& next, float dt) const;
 
     // Before the step: jars that move get a world of their own, bodies enter and leave them, and
     // each learns where its jar goes this step and what its contents feel.
@@ -385,7 +435,18 @@ struct PhysicsWorld::Impl {
     // The velocity a body had going into the step (what the impact was made with).
     Vec3 VelocityBefore(const Proxy& p) const;
 
+    // One manifold of the main world (cell null) or of a carried world.
+    void ScanManifold(btPersistentManifold& man, const CarriedWorld* cell);
+
     void ScanContacts();
+
+    void UpdateTriggerPairs();
+
+    void UpdateSolidPairs();
+
+    // The points of the pair whose runs start at runs[first], told from side aSerial, with its
+    // impulse and relative velocity.
+    ContactInfo Gather(size_t first, uint32_t aSerial);
 
     void UpdateSettling();
 

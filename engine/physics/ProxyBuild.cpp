@@ -175,6 +175,15 @@ void PhysicsWorld::Impl::Build(uint32_t i) {
         p.obj->setWorldTransform(pose);
     }
     p.obj->setUserIndex(int(i));
+    p.serial = 0;
+    p.partSerials.clear();
+    if (!p.colliders.empty()) {
+        p.serial = ResolveAs<Collider>(p.colliders.front())->serial_;
+        for (int owner : p.partOwner) {
+            const size_t k = std::min<size_t>(size_t(owner), p.colliders.size() - 1);
+            p.partSerials.push_back(ResolveAs<Collider>(p.colliders[k])->serial_);
+        }
+    }
     // Keep the old placement for the velocity Bullet derives on the first kinematic step.
     if (wasInWorld && p.kind != Kind::Dynamic) p.obj->setInterpolationWorldTransform(oldPose);
     p.drag = p.angularDrag = -1.0f;  // force the body settings below

@@ -13,10 +13,14 @@ using engine::SceneObject;
 
 constexpr float kRadius = 0.4f, kHeight = 0.8f;
 
+// Where the coins hang: loose in the world, below the jar, or beside the glass on the object that
+// holds it (as a fanus holds its caught coins).
+enum class CoinsUnder { World, Jar, Holder };
+
 struct JarCase {
     const char* label;
-    bool jarHasBody;     // else a collider moved by its transform
-    bool coinsInTheJar;  // parented to the jar, as caught coins are
+    bool jarHasBody;  // else a collider moved by its transform
+    CoinsUnder coinsUnder;
     bool freeze;
 };
 
@@ -42,7 +46,10 @@ TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
     const JarCase& c = GetParam();
     SceneObject& jar = Object("Fanus", JarAt(0));
     if (c.jarHasBody) Body(jar, true);
-    auto& glass = jar.AddComponent<engine::MeshCollider>();
+    const bool held = c.coinsUnder == CoinsUnder::Holder;
+    SceneObject& glassObject = held ? Object("Glass", JarAt(0), &jar.transform()) : jar;
+    SceneObject& coinParent = held ? Object("Caught", JarAt(0), &jar.transform()) : jar;
+    auto& glass = glassObject.AddComponent<engine::MeshCollider>();
     glass.radius = kRadius;
     glass.height = kHeight;
     glass.thickness = 0.1f;
@@ -50,8 +57,9 @@ TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
     std::vector<SceneObject*> coins;
     std::vector<engine::Rigidbody*> bodies;
     for (int i = 0; i < 24; ++i) {
-        SceneObject& coin = Object("Coin" + std::to_string(i), {0, 0, 0},
-                                   c.coinsInTheJar ? &jar.transform() : nullptr);
+        SceneObject& coin =
+            Object("Coin" + std::to_string(i), {0, 0, 0},
+                   c.coinsUnder == CoinsUnder::World ? nullptr : &coinParent.transform());
         const float a = 2.4f * float(i);
         coin.transform().SetPosition(jar.transform().TransformPoint(
             {0.2f * std::cos(a), 0.1f + 0.03f * float(i), 0.2f * std::sin(a)}));
@@ -79,7 +87,7 @@ TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
         EXPECT_GT(world().SettledCount(), 12) << c.label;
     }
     // The first coin met the jar's floor: the contact is told in world space.
-    ASSERT_GE(Count("Coin0 CollisionEnter Fanus"), 1) << c.label;
+    ASSERT_GE(Count("Coin0 CollisionEnter " + glassObject.name), 1) << c.label;
     ASSERT_FALSE(watched.collisions.empty());
     const engine::Collision& hit = watched.collisions.front();
     ASSERT_FALSE(hit.contacts.empty());
@@ -106,11 +114,81 @@ TEST_P(CarriedCoins, StayInAMovingJarAndPourOutWhenItsColliderIsDisabled) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, CarriedCoins,
     ::testing::Values(
-        JarCase{"kinematic jar, loose coins", true, false, false},
-        JarCase{"kinematic jar, coins below it, frozen when settled", true, true, true},
-        JarCase{"moved collider, coins below it", false, true, false},
-        JarCase{"moved collider, loose coins, frozen when settled", false, false, true}),
+        JarCase{"kinematic jar, loose coins", true, CoinsUnder::World, false},
+        JarCase{"kinematic jar, coins below it, frozen when settled", true, CoinsUnder::Jar, true},
+        JarCase{"moved collider, coins below it", false, CoinsUnder::Jar, false},
+        JarCase{"moved collider, loose coins, frozen when settled", false, CoinsUnder::World, true},
+        JarCase{"moved holder, coins beside its glass, frozen when settled", false,
+                CoinsUnder::Holder, true}),
     [](const auto& p) { return std::string("Case") + std::to_string(p.index); });
+
+// Moves its object forward every frame, at a speed that builds up to 7 m/s over two seconds.
+class Runner : public engine::Component {
+public:
+    float speed = 0.0f;
+    bool running = false;
+    void Update() override {
+        if (!running) return;
+        const float dt = engine().time.deltaTime;
+        speed = std::min(speed + 3.5f * dt, 7.0f);
+        transform().SetPosition(transform().position() + Vec3(0, 0, speed * dt));
+    }
+};
+
+// A runner moving its fanus every frame at 60 frames a second gives each 50 Hz physics step one
+// or two frames of motion. The pile settled in the glass stays frozen all the way, moves at the
+// runner's speed, keeps its contacts and is never rebuilt.
+TEST_F(PhysicsFixture, APileCarriedAtSixtyFramesASecondStaysFrozen) {
+    SceneObject& fanus = Object("Fanus", {0, 1, 0});
+    auto& runner = fanus.AddComponent<Runner>();
+    SceneObject& glassObject = Object("Glass", {0, 1, 0}, &fanus.transform());
+    auto& glass = glassObject.AddComponent<engine::MeshCollider>();
+    glass.radius = kRadius;
+    glass.height = kHeight;
+    glass.thickness = 0.1f;
+    std::vector<engine::Rigidbody*> bodies;
+    for (int i = 0; i < 24; ++i) {
+        const float a = 2.4f * float(i);
+        SceneObject& coin =
+            Object("Coin" + std::to_string(i),
+                   {0.2f * std::cos(a), 1.1f + 0.03f * float(i), 0.2f * std::sin(a)});
+        Box(coin, {0.15f, 0.02f, 0.15f});
+        auto& rb = Body(coin, false, 0.05f);
+        rb.freezeWhenSettled = true;
+        Log(coin);
+        bodies.push_back(&rb);
+    }
+    // The coins land and settle while the runner gets up to speed.
+    runner.running = true;
+    const auto frame = [&] { engine.Step(1.0 / 60.0); };
+    for (int i = 0; i < 150; ++i) frame();
+    const int settled = world().SettledCount();
+    ASSERT_GE(settled, 12);
+    const uint64_t builds = world().BuildCount();
+    lines.clear();
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        ASSERT_GE(world().SettledCount(), settled) << "frame " << i;
+        for (engine::Rigidbody* rb : bodies) {
+            if (rb->IsSettled()) {
+                EXPECT_NEAR(rb->velocity().z, 7.0f, 0.25f) << "frame " << i;
+            }
+        }
+    }
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("CollisionExit"), std::string::npos) << line;
+    EXPECT_EQ(world().BuildCount(), builds);
+    // Loose coins move in the physics steps only, to where the glass was when the step began:
+    // look once the runner has stopped and a step has caught up with it.
+    runner.running = false;
+    const double stopped = engine.time.fixedTime;
+    while (engine.time.fixedTime == stopped) frame();
+    for (engine::Rigidbody* rb : bodies) {
+        const Vec3 p = glassObject.transform().InverseTransformPoint(rb->transform().position());
+        EXPECT_LT(std::hypot(p.x, p.z), kRadius);
+        EXPECT_GT(p.y, -0.01f);
+    }
+}
 
 // Swept tests keep small fast coins from passing through a thin track or a standing jar's wall.
 TEST_F(PhysicsFixture, FastCoinsDoNotTunnel) {

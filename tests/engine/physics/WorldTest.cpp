@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "PhysicsFixture.h"
+#include "engine/core/Random.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/FlatIndex.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
 
@@ -199,6 +203,55 @@ TEST_F(PhysicsFixture, ABodyMovedFromParentToParentIsNotRebuilt) {
     EXPECT_EQ(world().BuildCount(), builds);
     EXPECT_EQ(coin.GetComponent<engine::Collider>()->attachedRigidbody(),
               coin.GetComponent<engine::Rigidbody>());
+}
+
+// Coins that keep entering and leaving the simulation, landing on each other and on a floor,
+// take no new memory for Bullet once the first rounds have made what they need.
+TEST_F(PhysicsFixture, BodiesThatComeAndGoReuseBulletsMemory) {
+    SceneObject& floor = Object("floor", {0, -0.05f, 0});
+    Box(floor, {4, 0.1f, 4});
+    uint64_t blocks = 0;
+    for (int round = 0; round < 5; ++round) {
+        if (round == 2) blocks = engine::physics_detail::BulletHeapBlocks();
+        std::vector<SceneObject*> coins;
+        for (int i = 0; i < 20; ++i) {
+            SceneObject& coin = Object("coin", {0.05f * float(i % 4), 0.1f + 0.05f * float(i), 0});
+            Box(coin, {0.3f, 0.04f, 0.3f});
+            Body(coin, false, 0.05f);
+            coins.push_back(&coin);
+        }
+        Steps(25);
+        for (SceneObject* coin : coins) engine.DestroyImmediate(*coin);
+        Steps(1);
+    }
+    EXPECT_EQ(engine::physics_detail::BulletHeapBlocks(), blocks);
+}
+
+// The index of bodies and colliders agrees with a map through a long run of adds, overwrites
+// and removals, which shift entries back over the holes they leave.
+TEST(PhysicsFlatIndexTest, AgreesWithAMap) {
+    engine::physics_detail::FlatIndex index;
+    std::map<uint64_t, uint64_t> expected;
+    engine::Random rng(11);
+    for (int i = 0; i < 20000; ++i) {
+        // Few distinct keys, so that runs collide and removals land inside them.
+        const uint64_t key = uint64_t(rng.Range(1, 300)) << (i % 2 == 0 ? 32 : 0);
+        if (rng.Range(0, 3) == 0) {
+            index.Erase(key);
+            expected.erase(key);
+        } else {
+            index.Set(key, uint64_t(i));
+            expected[key] = uint64_t(i);
+        }
+    }
+    EXPECT_EQ(index.size(), expected.size());
+    for (uint64_t k = 1; k < 300; ++k) {
+        for (uint64_t key : {k, k << 32}) {
+            auto it = expected.find(key);
+            EXPECT_EQ(index.Contains(key), it != expected.end()) << key;
+            EXPECT_EQ(index.Find(key, 7), it != expected.end() ? it->second : 7) << key;
+        }
+    }
 }
 
 }  // namespace
