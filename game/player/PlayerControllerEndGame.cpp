@@ -39,9 +39,11 @@ int Saturated(double v) {
                                        static_cast<double>(std::numeric_limits<int>::max())));
 }
 
+// Coins still jumping into the fanus (a coin left in the list that no longer moves does not
+// count).
 bool HasCoinsOnTheWay(FanusController& fanus) {
     for (const auto& c : fanus.incomingCoins())
-        if (c) return true;
+        if (c && tween::IsTweening(c->transform())) return true;
     return false;
 }
 
@@ -119,7 +121,7 @@ engine::Routine PlayerController::EndGameSequence(
     }
     co_await engine::Seconds(0.2f);
     // Coins thrown by the last tables are still on their way into the fanus: they count too.
-    for (float waited = 0.0f; waited < 2.0f; waited += engine::Time::deltaTime()) {
+    for (float waited = 0.0f; waited < 1.0f; waited += engine::Time::deltaTime()) {
         FanusController* fanus = fanusController.Get();
         if (fanus == nullptr || !HasCoinsOnTheWay(*fanus)) break;
         co_await engine::NextFrame();
