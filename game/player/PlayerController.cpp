@@ -49,6 +49,8 @@ void PlayerController::Start() {
         _gameController->OnGameStarted.Subscribe(this, &PlayerController::GameStarted);
         _gameController->OnNewLevelLoaded.Subscribe(this, &PlayerController::ResetPlayer);
         _gameController->OnGameWin.Subscribe(this, &PlayerController::StopParticleSystem);
+        _gameController->OnGameWin.Subscribe(this, &PlayerController::LeaveLevel);
+        _gameController->OnGameLost.Subscribe(this, &PlayerController::LeaveLevel);
     }
     // The character leaves the last level's finish, its stack and its run as soon as the next
     // level stands, not a curtain's opening later when it is announced (and reset once more).
@@ -76,6 +78,7 @@ void PlayerController::ResetPlayer() {
     }
     isInEndGame = false;
     transform().SetPosition({0, 0, 0});
+    SetOwnCollidersEnabled(true);
     if (_frontStackController) _frontStackController->LevelChangeClear();
     StopParticleSystem();
     for (MoneyUpgrade* coin : GetComponentsInChildren<MoneyUpgrade>()) {
@@ -291,6 +294,17 @@ void PlayerController::LockUnlockInput(bool isLock, engine::BoxCollider* collide
     const float x = collider->transform().position().x;
     const float half = collider->size.x / 2;
     run->SetMovementConstraints(x - half + pad->rightLeftOffset, x + half - pad->rightLeftOffset);
+}
+
+// The next level is built around the player where this one ended, before the player is put back
+// at its start: its own triggers there (a finish line at the same place) must not count.
+void PlayerController::LeaveLevel() {
+    SetOwnCollidersEnabled(false);
+}
+
+void PlayerController::SetOwnCollidersEnabled(bool enabled) {
+    for (engine::Collider* c : sceneObject().GetComponents<engine::Collider>())
+        if (c->enabled() != enabled) c->SetEnabled(enabled);
 }
 
 void PlayerController::LevelUpParticle() {

@@ -136,6 +136,8 @@ public:
     void HandleInput(const engine::Finger& finger);
     void ResetPlayer();
     void StopParticleSystem();
+    // The level is over (won or lost): the player's contacts end until the next level resets it.
+    void LeaveLevel();
 
     void Start() override;
     void Update() override;
@@ -144,6 +146,7 @@ public:
 private:
     static void ReflectEndGame(engine::Reflector<PlayerController>& r);
     void ClampToSide(bool isRight, float edge, float moveTime);
+    void SetOwnCollidersEnabled(bool enabled);
     // The end-game run's part of the frame and of a new level.
     void EndGameUpdate();
     void EndEndGameRun();

@@ -252,3 +252,30 @@ TEST(LevelEndManager, ReadsItsCashPerDistanceUnderTheOlderNameToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The next level is built while the player still stands where the last one ended; a line of the
+// new level at that place must not count the player until it has been put back at the start.
+TEST(LevelEndLine, IgnoresAPlayerLeftOnItFromTheLevelBefore) {
+    levelendtest::LevelEndWorld w;
+    w.StartLevel();
+    w.Seconds(1.0);
+    w.game->WinGame();
+    engine::SceneObject& lineObject = w.Object("NewLine", &w.level->sceneObject());
+    lineObject.transform().SetPosition(w.playerObject->transform().position());
+    auto& trigger = lineObject.AddComponent<engine::BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.size = {6, 4, 6};
+    lineObject.AddComponent<LevelEndManager>();
+    w.Seconds(0.5);
+    EXPECT_FALSE(w.player->isInEndGame);
+    EXPECT_TRUE(w.DesignEvents() == std::vector<std::string>{"money=0.0"});
+    w.game->OnNewLevelLoaded.Invoke();
+    w.Frames(2);
+    EXPECT_TRUE(w.playerObject->GetComponent<engine::BoxCollider>()->enabled())
+        << "the player takes part again from its start";
+    EXPECT_FALSE(w.player->isInEndGame);
+}
+
+}  // namespace
