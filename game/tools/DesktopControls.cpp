@@ -27,6 +27,10 @@ void DesktopControls::SetPaused(bool paused) {
     engine().GetService<engine::RenderWorld>().statusText = paused ? "Paused" : "";
 }
 
+void DesktopControls::OnCreate() {
+    engine::KeepAcrossLoads(sceneObject());
+}
+
 void DesktopControls::Update() {
     const engine::KeyInput& keys = engine().GetService<engine::KeyInput>();
     if (keys.GetKeyDown(engine::KeyCode::Escape)) SetPaused(!paused_);

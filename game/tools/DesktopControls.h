@@ -4,7 +4,8 @@
 // saves the frame to screenshots/ in the user data folder, and F11 starts a capture of every
 // frame into captures/ there and stops it.
 // A pause or a lost window focus is told to the analytics, which then write what they buffer,
-// as the game may not come back. fanus play puts it in the game scene; the scenes do not.
+// as the game may not come back. fanus play puts it in the game scene; the scenes do not. It
+// stays across scene loads, so the keys work in every scene the game goes to.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -36,6 +37,7 @@ public:
     // Stops the running capture, else starts one in captures/ of the user data folder.
     void ToggleCapture();
 
+    void OnCreate() override;
     void Update() override;
     void OnDestroy() override;
 

@@ -15,10 +15,12 @@
 #include "engine/data/SceneManager.h"
 #include "engine/data/Validate.h"
 #include "engine/input/InputBackend.h"
+#include "engine/input/KeyInput.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
 #include "engine/ui/RectTransform.h"
+#include "game/tools/DesktopControls.h"
 #include "idle/DepositMoneyArea.h"
 #include "idle/JoystickController.h"
 #include "idle/MoneySpawner.h"
@@ -136,6 +138,35 @@ TEST_F(IdleScene, ReachedFromTheRunnerAndLeftForItWithTheSaveUntouched) {
     EXPECT_EQ(e.store().GetInt("game_level"), 2);
     EXPECT_EQ(e.store().GetInt("main_money"), 345);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The desktop's keys are the program's, not a scene's: they still pause after the idle area
+// replaced the game scene, and after the way back.
+TEST_F(IdleScene, TheDesktopKeysWorkInEveryScene) {
+    Boot("");
+    DesktopControls& controls = fanus::app::AddDesktopControls(e);
+    engine::KeyInput& keys = e.GetService<engine::KeyInput>();
+    const auto escape = [&] {
+        keys.Press(engine::KeyCode::Escape);
+        e.Step(1.0 / 60.0);
+        keys.Release(engine::KeyCode::Escape);
+        e.Step(1.0 / 60.0);
+    };
+    Seconds(1.7);
+    TapOn("IdleButton");
+    ASSERT_EQ(Scene(), "idle");
+    ASSERT_EQ(e.FindObjectOfType<DesktopControls>(), &controls);
+    escape();
+    EXPECT_TRUE(controls.paused());
+    EXPECT_EQ(e.time.timeScale, 0.0f);
+    escape();
+    EXPECT_FALSE(controls.paused());
+
+    TapOn("BackButton");
+    ASSERT_EQ(Scene(), "game");
+    ASSERT_EQ(e.FindObjectOfType<DesktopControls>(), &controls);
+    escape();
+    EXPECT_TRUE(controls.paused());
 }
 
 TEST_F(IdleScene, OpenedDirectlyItPlaysItsOwnMusic) {
