@@ -103,6 +103,7 @@ void LevelLog::AfterStep() {
         // An end-game run spends the level money it had at the line: that is the level's.
         level_.money = std::max(manager_->LevelMoney(), peakMoney_);
         if (carrier) {
+            level_.coins = carrier->CaughtCoins();
             level_.fanus = carrier->currentFanusLevel + 1;
             const auto& catalogue = manager_->FanusDatas;
             if (carrier->currentFanusLevel >= 0 &&

@@ -12,6 +12,7 @@
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/DataFolder.h"
+#include "app/EconomyReport.h"
 #include "app/IdleSim.h"
 #include "app/LevelLog.h"
 #include "app/Replay.h"
@@ -317,7 +318,7 @@ namespace {
 void PrintSimHelp() {
     std::printf(
         "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
-        "                 [--data DIR] [--record FILE]\n"
+        "                 [--data DIR] [--record FILE] [--report DIR [--compare straight]]\n"
         "       fanus sim --replay FILE [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
         "  starts with a touch (the bot first buys the level-start upgrades the wallet pays,\n"
@@ -338,6 +339,12 @@ void PrintSimHelp() {
         "               the program, else the source tree's)\n"
         "  --record FILE   write a replay of the run: its seed, save and every input by frame\n"
         "                  (the bot's runs; the stand-in's wins and losses are not input)\n"
+        "  --report DIR    also write DIR/economy.csv (per level: the ending, game time, coins\n"
+        "                  caught, level money, gold earned, gold spent, wallet, upgrade levels\n"
+        "                  and fanus reached) and DIR/economy.png, a chart of the level money\n"
+        "                  and the wallet per level with the upgrades bought\n"
+        "  --compare straight  with --report, play the same levels again from the same store\n"
+        "                  with --bot straight and put both runs in the report\n"
         "  --replay FILE   play a replay headless frame for frame and print its levels; fails\n"
         "                  when it was made by another game version, with other data, or when\n"
         "                  the game does not end in the state it was recorded in\n"
@@ -349,7 +356,8 @@ void PrintSimHelp() {
 int RunSim(const std::vector<std::string>& args) {
     if (HasSceneOption(args)) return RunSceneSim(args);
     SimOptions o;
-    std::string replayPath;
+    std::string replayPath, reportDir;
+    std::optional<SimOptions::Driver> compare;
     // Options that shape a run of its own, which a replay's recorded run would override.
     const char* ownRun = nullptr;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -364,6 +372,18 @@ int RunSim(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (v == nullptr) return 2;
             o.record = *v;
+        } else if (a == "--report") {
+            const std::string* v = value("a folder");
+            if (v == nullptr) return 2;
+            reportDir = *v;
+        } else if (a == "--compare") {
+            const std::string* v = value("straight");
+            if (v == nullptr) return 2;
+            if (*v != "straight") {
+                std::fprintf(stderr, "sim: --compare needs straight, got '%s'\n", v->c_str());
+                return 2;
+            }
+            compare = SimOptions::Driver::Straight;
         } else if (a == "--replay") {
             const std::string* v = value("a file");
             if (v == nullptr) return 2;
@@ -423,6 +443,14 @@ int RunSim(const std::vector<std::string>& args) {
                      "are not input, and a replay carries only input\n");
         return 2;
     }
+    if (compare && reportDir.empty()) {
+        std::fprintf(stderr, "sim: --compare draws its run in the report: it needs --report DIR\n");
+        return 2;
+    }
+    if (!reportDir.empty() && o.lose) {
+        std::fprintf(stderr, "sim: --report charts the bot's runs; --lose cannot go with it\n");
+        return 2;
+    }
     std::string error;
     o.dataDir = FindDataFolder(ProgramDataPlaces(o.dataDir), error);
     if (o.dataDir.empty()) {
@@ -433,6 +461,22 @@ int RunSim(const std::vector<std::string>& args) {
     if (!replayPath.empty() && !LoadReplay(replayPath, o.dataDir, replay, error)) {
         std::fprintf(stderr, "sim: %s\n", error.c_str());
         return 1;
+    }
+    if (!reportDir.empty()) {
+        const std::vector<EconomyRun> runs = SimulateForReport(o, reportDir, compare);
+        bool ok = true;
+        for (const EconomyRun& run : runs) {
+            if (runs.size() > 1) std::printf("bot %s:\n", run.bot.c_str());
+            PrintLevels("sim", run.result);
+            ok = ok && run.result.ok();
+        }
+        if (!WriteEconomyReport(reportDir, runs, error)) {
+            std::fprintf(stderr, "sim: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote %s/economy.csv and %s/economy.png\n", reportDir.c_str(),
+                    reportDir.c_str());
+        return ok ? 0 : 1;
     }
     SimResult r = replayPath.empty() ? Simulate(o) : SimulateReplay(replay, o.dataDir);
     PrintLevels("sim", r);

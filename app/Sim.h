@@ -11,7 +11,7 @@
 namespace engine {
 class Engine;
 struct Replay;
-}
+}  // namespace engine
 
 namespace fanus::app {
 
@@ -41,6 +41,7 @@ struct SimLevel {
     std::string record;  // the level record's name; empty when the level has none
     bool won = false;
     int money = 0;          // the level money at the end
+    int coins = 0;          // the coins the fanus counted
     int fanus = 0;          // the catalogue entry reached, from 1
     std::string fanusName;  // its name
     double seconds = 0.0;   // game time from the start to the result

@@ -72,6 +72,7 @@ void PlayerController::ResetPlayer() {
     canFanusUpgrade = true;
     replacing_ = false;
     pendingValue_ = 0;
+    caughtCoins_ = 0;
     if (FanusController* fanus = fanusController.Get()) {
         engine().Destroy(fanus->sceneObject());
         fanusController.Reset();
@@ -196,12 +197,14 @@ void PlayerController::EarnMoney(Coin& coin) {
         }
     }
     if (FanusController* fanus = fanusController.Get()) {
+        if (!coin.counted) ++caughtCoins_;
         fanus->CoinDropped(coin);
         coin.counted = true;
     } else if (replacing_ && !coin.counted) {
         // Landed between the full fanus and its replacement: the next one counts it.
         pendingValue_ += coin.Amount();
         coin.counted = true;
+        ++caughtCoins_;
     }
 }
 

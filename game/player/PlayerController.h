@@ -131,6 +131,8 @@ public:
     void WorktableLevelEndCollision() { canFanusUpgrade = false; }
     // Paper money dropped by this run so far.
     int DroppedMoneyCount() const { return droppedMoney_; }
+    // Coins counted into the fanus since the level was reset.
+    int CaughtCoins() const { return caughtCoins_; }
 
     void GameStarted();
     void HandleInput(const engine::Finger& finger);
@@ -165,4 +167,5 @@ private:
     int pendingValue_ = 0;
     engine::RoutineId endGame_;
     int droppedMoney_ = 0;
+    int caughtCoins_ = 0;
 };
