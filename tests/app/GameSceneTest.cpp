@@ -29,8 +29,11 @@ struct GameScene : ::testing::Test {
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     engine::RecordingSink& log = e.log.AddSink<engine::RecordingSink>();
     apptest::TempSave save{"game_scene"};
+    // A developer's build, which has the debug panel.
+    bool debugBuild = true;
 
     void SetUp() override {
+        e.application.isDebugBuild = debugBuild;
         std::string error;
         ASSERT_TRUE(fanus::app::Boot(
             e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save.path()}, error))
@@ -63,6 +66,17 @@ struct GameScene : ::testing::Test {
         Tap({r.x + r.width / 2, r.y + r.height / 2});
     }
 };
+
+// A player's build shows no debug panel.
+struct ReleaseGameScene : GameScene {
+    ReleaseGameScene() { debugBuild = false; }
+};
+
+TEST_F(ReleaseGameScene, HasNoDebugPanel) {
+    Seconds(1.7);
+    EXPECT_EQ(e.Find("Canvas")->transform().Find("DebugPanel"), nullptr);
+    EXPECT_TRUE(Shown("LevelStartUI/LevelStartView"));
+}
 
 TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     auto* gc = e.FindObjectOfType<GameController>();
