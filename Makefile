@@ -40,9 +40,9 @@ test: setup build/ci/build.ninja
 fuzz: setup
 	@FANUS_FUZZ_JOBS=$(JOBS) bash scripts/ci.d/fuzz build/ci
 
-# Every fuzzer for 1,000,000 inputs.
+# Every fuzzer for 1,000,000 inputs, JOBS of them at a time.
 fuzz-long: setup
-	@FANUS_FUZZ_JOBS=$(JOBS) FANUS_FUZZ_RUNS=1000000 bash scripts/ci.d/fuzz build/ci
+	@FANUS_FUZZ_JOBS=$(JOBS) FANUS_FUZZ_PARALLEL=$(JOBS) FANUS_FUZZ_RUNS=1000000 bash scripts/ci.d/fuzz build/ci
 
 bench: setup
 	@test -f build/bench/build.ninja || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFANUS_TESTS=OFF -DFANUS_BENCH=ON >/dev/null

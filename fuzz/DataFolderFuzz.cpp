@@ -37,7 +37,7 @@ std::vector<std::string> FileNames() {
 
 const fs::path& Folder() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("fanus-fuzz-data-" + std::to_string(getpid()));
+        const fs::path& d = fuzzcheck::ScratchFolder("data");
         fs::create_directories(d / "scenes");
         fs::create_directories(d / "catalogues");
         fs::create_directories(d / "templates");

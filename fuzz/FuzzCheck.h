@@ -1,6 +1,10 @@
 #pragma once
 // Checks shared by the fuzz drivers. A failed check aborts, so the fuzzer keeps the input.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -12,6 +16,29 @@ namespace fuzzcheck {
 
 inline void Check(bool ok) {
     if (!ok) __builtin_trap();
+}
+
+// A folder of this process for the files a driver writes, made once and removed at exit. It lies
+// in memory where the system has a memory file system: SQLite syncs every commit to its file, and
+// on a disk those syncs alone hold a driver to a few dozen inputs a second.
+inline const std::filesystem::path& ScratchFolder(const std::string& name) {
+    namespace fs = std::filesystem;
+    // Never destroyed: the exit handler removes the folder after static objects are gone.
+    static const fs::path* dir = [&] {
+        std::error_code ec;
+        const fs::path shm = "/dev/shm";
+        const fs::path base = fs::is_directory(shm, ec) && access(shm.c_str(), W_OK) == 0
+                                  ? shm
+                                  : fs::temp_directory_path();
+        auto* d = new fs::path(base / ("fanus-fuzz-" + name + "-" + std::to_string(getpid())));
+        fs::create_directories(*d, ec);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(*dir, ignored);
+        });
+        return d;
+    }();
+    return *dir;
 }
 
 // Rotations are written as Euler degrees of a quaternion, and a quaternion read from them is

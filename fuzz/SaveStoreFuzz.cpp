@@ -27,8 +27,7 @@ std::string ReadAll(const fs::path& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path dir =
-        fs::temp_directory_path() / ("fanus-fuzz-store-" + std::to_string(getpid()));
+    static const fs::path dir = fuzzcheck::ScratchFolder("store") / "run";
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
