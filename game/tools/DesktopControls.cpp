@@ -72,7 +72,7 @@ std::string DesktopControls::ScreenshotPath() {
     const fs::path dir = engine::UserDataFolder() / "screenshots";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time(nullptr);  // wall clock: a file name, not play
     std::tm tm{};
     localtime_r(&now, &tm);
     char stamp[32];

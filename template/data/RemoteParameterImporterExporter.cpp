@@ -29,7 +29,7 @@ std::string RemoteParameterImporterExporter::ExportPath(const std::string& versi
 }
 
 void RemoteParameterImporterExporter::ExportParameters() {
-    ExportParametersAt(std::chrono::system_clock::now());
+    ExportParametersAt(std::chrono::system_clock::now());  // wall clock: a file name, not play
 }
 
 void RemoteParameterImporterExporter::ExportParametersAt(

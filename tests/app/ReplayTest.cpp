@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +114,11 @@ TEST(Replay, AReplayOfOtherDataAnotherVersionOrNoWholeFileIsRefusedAndADriftIsTo
              " without its end line: the file is cut short"},
         {replaced("game \"" + version + "\"", "game \"0.0.1-old\""), kData,
          "it was recorded by version 0.0.1-old of the game; this is version " + version},
-        {text, otherData, "it was recorded with other game data (data "},
+        {text, otherData,
+         fmt::format("it was recorded with other game data (data {:016x}; the data folder {} is "
+                     "{:016x})",
+                     fanus::app::DataFolderHash(kData), otherData,
+                     fanus::app::DataFolderHash(otherData))},
         {"PK\x03\x04", kData,
          "it is not a replay of this game (it does not begin with 'fanus-replay')"},
     };
@@ -122,8 +127,7 @@ TEST(Replay, AReplayOfOtherDataAnotherVersionOrNoWholeFileIsRefusedAndADriftIsTo
         engine::Replay r;
         std::string error;
         EXPECT_FALSE(LoadReplay(file, c.dataDir, r, error));
-        EXPECT_EQ(error.substr(0, ("cannot replay " + file + ": " + c.message).size()),
-                  "cannot replay " + file + ": " + c.message);
+        EXPECT_EQ(error, "cannot replay " + file + ": " + c.message);
     }
     engine::Replay r;
     std::string error;
