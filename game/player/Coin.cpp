@@ -8,13 +8,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "game/flow/ActiveLevel.h"
-#include "game/player/CoinPhysicActivator.h"
-#include "game/player/CoinScalar.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/MoneyUpgrade.h"
 #include "game/player/PlayerController.h"
-#include "game/player/VacuumController.h"
 #include "game/track/WorkTableObject.h"
 #include "template/controllers/HapticTimerController.h"
 #include "template/controllers/LevelController.h"
@@ -93,12 +90,6 @@ void Coin::StartFuntions(CollectibleObjectScript* manager, float jumpDur, bool i
     _playerController = PlayerController::Request();
 }
 
-bool Coin::CoinZonesOnTheRoad() const {
-    return engine().FindObjectOfType<VacuumController>() != nullptr ||
-           engine().FindObjectOfType<CoinScalar>() != nullptr ||
-           engine().FindObjectOfType<CoinPhysicActivator>() != nullptr;
-}
-
 void Coin::SetPhysics(bool on) {
     if (!_rigidbody) _rigidbody = GetComponent<engine::Rigidbody>();
     if (_rigidbody && _rigidbody->enabled() != on) _rigidbody->SetEnabled(on);
@@ -158,9 +149,6 @@ void Coin::JumpToNextSpot(engine::Transform& placeToJump) {
     isJumping = true;
     isFlying = true;
     transform().SetParent(&placeToJump, true);
-    // Along the tables a coin needs its body and collider only where a zone on the road acts on
-    // flying coins by touching them.
-    if (CoinZonesOnTheRoad()) SetPhysics(true);
     if (isLast && coinManager) coinManager->SendNextCoin(this, leaving);
     EaseHop(tween::LocalJump(transform(), Vec3(0.0f), 1.0f, 1, jumpDuration)).OnComplete([this] {
         JumpFinished();

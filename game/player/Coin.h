@@ -68,8 +68,6 @@ public:
     // Body and colliders take part in the physics only while on: a coin in a pile or hopping
     // along the tables has no use for them, and every hop would rebuild its shape.
     void SetPhysics(bool on);
-    // Whether a zone that acts on flying coins (vacuum, scaler, thrower) stands in the scene.
-    bool CoinZonesOnTheRoad() const;
     void ThrowCoinToAir(const engine::Vec3& force);
     void RemoveFromStack();
     // Back into the pool (once).

@@ -1,17 +1,20 @@
 #pragma once
 // A zone that blows flying coins off the track, along its forward direction.
-#include "engine/core/Component.h"
+#include "engine/data/DataCheck.h"
+#include "game/player/CoinZone.h"
 
 namespace engine {
 template <class T>
 class Reflector;
 }
 
-class CoinPhysicActivator : public engine::Component {
+class CoinPhysicActivator : public CoinZone, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<CoinPhysicActivator>& r);
 
     float forceAmount = 100.0f;
 
-    void OnTriggerEnter(engine::Collider& other) override;
+    void Start() override;
+    void OnCoinEnter(Coin& coin) override;
+    void CheckData(std::vector<std::string>& problems) const override;
 };

@@ -1,20 +1,26 @@
 #include "game/player/CoinScalar.h"
 
 #include "engine/data/Reflect.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/tween/Tween.h"
 #include "game/player/Coin.h"
 #include "game/track/WorkTableObject.h"
 
 void CoinScalar::Start() {
+    CoinZone::Start();
     scaledCoins.reserve(64);
     _trips.reserve(64);
+    engine::LogDataProblems(*this);
 }
 
-void CoinScalar::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Money")) return;
-    Coin* coin = other.GetComponentInParent<Coin>();
-    if (coin == nullptr) return;
+void CoinScalar::CheckData(std::vector<std::string>& problems) const {
+    auto* box = GetComponent<engine::BoxCollider>();
+    if (box == nullptr || !box->isTrigger)
+        problems.push_back("it has no trigger box collider to be its area, so it rescales no coin");
+}
+
+void CoinScalar::OnCoinEnter(Coin& coinIn) {
+    Coin* coin = &coinIn;
     for (size_t i = 0; i < scaledCoins.size(); ++i) {
         if (scaledCoins[i] != coin) continue;
         if (_trips[i] == coin->spawnCount) return;

@@ -4,6 +4,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/data/DataCheck.h"
+#include "game/player/CoinZone.h"
 
 namespace engine {
 template <class T>
@@ -12,7 +14,7 @@ class Reflector;
 
 class Coin;
 
-class CoinScalar : public engine::Component {
+class CoinScalar : public CoinZone, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<CoinScalar>& r);
 
@@ -21,7 +23,8 @@ public:
     std::vector<engine::Ref<Coin>> scaledCoins;
 
     void Start() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCoinEnter(Coin& coin) override;
+    void CheckData(std::vector<std::string>& problems) const override;
 
 private:
     // The pool trip of each listed coin when it was rescaled: a coin back out of the pool is

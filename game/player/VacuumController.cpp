@@ -12,6 +12,7 @@
 #include "template/controllers/HapticTimerController.h"
 
 void VacuumController::Start() {
+    CoinZone::Start();
     if (!_collider) _collider = GetComponent<engine::BoxCollider>();
     // Room for a stream of coins caught together, so that catching them allocates nothing.
     catchedMoneys.reserve(64);
@@ -30,18 +31,16 @@ std::vector<engine::SceneObject*> VacuumController::BakedObjects() const {
     return {&sceneObject()};
 }
 
-void VacuumController::OnTriggerEnter(engine::Collider& other) {
-    if (!other.CompareTag("Money")) return;
+void VacuumController::OnCoinEnter(Coin& coin) {
     if (auto haptics = TamselTemplate::Controllers::HapticTimerController::Request())
         haptics->PlayPreset(engine::HapticPreset::HeavyImpact);
-    Coin* coin = other.GetComponentInParent<Coin>();
-    if (coin == nullptr || coin->ownerFanus || !coin->IsFlying()) return;
+    if (coin.ownerFanus || !coin.IsFlying()) return;
     if (std::any_of(catchedMoneys.begin(), catchedMoneys.end(),
-                    [coin](const engine::Ref<Coin>& c) { return c == coin; }))
+                    [&coin](const engine::Ref<Coin>& c) { return c == &coin; }))
         return;
-    coin->RemoveFromStack();
-    catchedMoneys.emplace_back(coin);
-    if (auto* body = coin->GetComponent<engine::Rigidbody>()) body->isKinematic = true;
+    coin.RemoveFromStack();
+    catchedMoneys.emplace_back(&coin);
+    if (auto* body = coin.GetComponent<engine::Rigidbody>()) body->isKinematic = true;
 }
 
 void VacuumController::Update() {
@@ -67,7 +66,7 @@ void VacuumController::Update() {
 void VacuumController::CheckData(std::vector<std::string>& problems) const {
     auto* box = GetComponent<engine::BoxCollider>();
     if (box == nullptr || !box->isTrigger)
-        problems.push_back("it has no trigger box collider, so it pulls no coin in");
+        problems.push_back("it has no trigger box collider to be its area, so it pulls no coin in");
 }
 
 void VacuumController::Reflect(engine::Reflector<VacuumController>& r) {

@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/data/Bakeable.h"
 #include "engine/data/DataCheck.h"
+#include "game/player/CoinZone.h"
 
 namespace engine {
 template <class T>
@@ -16,9 +17,7 @@ class BoxCollider;
 
 class Coin;
 
-class VacuumController : public engine::Component,
-                         public engine::Bakeable,
-                         public engine::DataChecked {
+class VacuumController : public CoinZone, public engine::Bakeable, public engine::DataChecked {
 public:
     static void Reflect(engine::Reflector<VacuumController>& r);
 
@@ -32,7 +31,7 @@ public:
 
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnCoinEnter(Coin& coin) override;
     // Sizes the box collider (added when missing) to a 1 x 1 x forceAreaLength area that starts
     // at the origin and reaches forward.
     void OnValidate() override;

@@ -8,6 +8,7 @@
 #include "game/player/Coin.h"
 #include "game/player/CoinPhysicActivator.h"
 #include "game/player/CoinScalar.h"
+#include "game/player/CoinZone.h"
 #include "game/player/FanusController.h"
 #include "game/player/MoneySpawner.h"
 #include "game/player/MoneyUpgrade.h"
@@ -33,8 +34,7 @@ struct CoinFieldTest : ::testing::Test {
         c.isFlying = true;
         return c;
     }
-    static engine::Collider& Box(Coin& c) { return *c.GetComponent<engine::Collider>(); }
-    // A zone whose contacts the test hands over itself (it has no collider of its own).
+    // A zone whose coins the test hands over itself (it has no box of its own to look in).
     template <class T>
     T& Zone(engine::Vec3 at = {}) {
         engine::SceneObject& o = w.Object("Zone");
@@ -124,9 +124,9 @@ TEST_F(CoinFieldTest, AVacuumPullsFlyingCoinsToItsOriginAndDespawnsThemUncounted
     Coin& flying = FlyingCoin({0, 1, 11});
     for (Coin* c : {&resting, &inJar, &flying}) {
         w.Seconds(0.3);  // the haptics limiter's interval
-        vacuum.OnTriggerEnter(Box(*c));
+        vacuum.OnCoinEnter(*c);
     }
-    vacuum.OnTriggerEnter(Box(flying));
+    vacuum.OnCoinEnter(flying);
     EXPECT_EQ(w.Played(engine::HapticPreset::HeavyImpact), 3);
     ASSERT_EQ(vacuum.catchedMoneys.size(), 1u);
     EXPECT_EQ(vacuum.catchedMoneys[0].Get(), &flying);
@@ -154,18 +154,18 @@ TEST_F(CoinFieldTest, AScalarRescalesACoinOncePerTripAndAnotherScalarAgain) {
     b.scaleFactor = 1.5f;
     w.Frames(1);
     Coin& coin = NewCoin();
-    a.OnTriggerEnter(Box(coin));
+    a.OnCoinEnter(coin);
     w.Seconds(0.6);
-    a.OnTriggerEnter(Box(coin));
+    a.OnCoinEnter(coin);
     w.Seconds(0.6);
     EXPECT_FLOAT_EQ(coin.transform().localScale().x, 2.0f) << "the same zone once";
-    b.OnTriggerEnter(Box(coin));
+    b.OnCoinEnter(coin);
     w.Seconds(0.6);
     EXPECT_FLOAT_EQ(coin.transform().localScale().x, 3.0f) << "another zone again";
     coin.Destroy();
     Coin& again = NewCoin();
     ASSERT_EQ(&again, &coin) << "the pool hands the same object out again";
-    a.OnTriggerEnter(Box(again));
+    a.OnCoinEnter(again);
     w.Seconds(0.6);
     EXPECT_FLOAT_EQ(again.transform().localScale().x, 2.0f) << "back from the pool: a new coin";
 }
@@ -175,16 +175,43 @@ TEST_F(CoinFieldTest, AnActivatorThrowsOnlyFlyingCoinsAlongItsForward) {
     fan.transform().SetRotation(engine::math::Euler(0, 90, 0));
     w.Frames(1);
     Coin& resting = NewCoin();
-    fan.OnTriggerEnter(Box(resting));
+    fan.OnCoinEnter(resting);
     EXPECT_FALSE(resting._throwed) << "a coin that is not flying passes unchanged";
     EXPECT_TRUE(resting.GetComponent<engine::Rigidbody>()->isKinematic);
     Coin& flying = FlyingCoin();
-    fan.OnTriggerEnter(Box(flying));
+    fan.OnCoinEnter(flying);
     EXPECT_TRUE(flying._throwed);
     w.Frames(2);
     EXPECT_GT(flying.GetComponent<engine::Rigidbody>()->velocity().x, 1.0f) << "pushed along +x";
     w.Seconds(6.5);
     EXPECT_FALSE(flying.isSpawned) << "despawned 6 s later";
+}
+
+// A zone finds the coins in its box itself, each once as it comes in, again after it has left.
+TEST_F(CoinFieldTest, AZoneMeetsEachCoinOnceAsItComesIntoItsBox) {
+    struct Counting : CoinZone {
+        std::vector<Coin*> met;
+        void OnCoinEnter(Coin& coin) override { met.push_back(&coin); }
+    };
+    engine::SceneObject& o = w.Object("Zone");
+    o.transform().SetPosition({0, 1, 10});
+    o.transform().SetRotation(engine::math::Euler(0, 90, 0));
+    auto& box = o.AddComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {1, 1, 4};  // along the road once turned
+    auto& zone = o.AddComponent<Counting>();
+    Coin& coin = FlyingCoin({-5, 1, 10});
+    FlyingCoin({0, 1, 11});  // beside the turned box: never in it
+    w.Frames(1);
+    EXPECT_FALSE(box.enabled()) << "the box is the zone's, not the physics world's";
+    EXPECT_EQ(zone.met, std::vector<Coin*>{});
+    for (float x : {-1.0f, 0.0f, 1.0f, 5.0f, 1.5f}) {
+        coin.transform().SetPosition({x, 1, 10});
+        w.Frames(2);
+    }
+    EXPECT_EQ(zone.met, (std::vector<Coin*>{&coin, &coin})) << "in, out, in again";
+    EXPECT_TRUE(zone.Contains({1.9f, 1, 10}));
+    EXPECT_FALSE(zone.Contains({0, 1, 10.6f}));
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "game/player/CoinZone.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/player/Coin.h"
+#include "game/player/FanusController.h"
+#include "game/track/WorkTableObject.h"
+
+void CoinZone::Start() {
+    box_ = GetComponent<engine::BoxCollider>();
+    if (engine::BoxCollider* box = box_.Get()) box->SetEnabled(false);
+    inside_.reserve(64);
+    nowInside_.reserve(64);
+}
+
+bool CoinZone::Contains(const engine::Vec3& p) const {
+    const engine::BoxCollider* box = box_.Get();
+    if (box == nullptr) return false;
+    const engine::Vec3 local = transform().InverseTransformPoint(p) - box->center;
+    const engine::Vec3 half = box->size * 0.5f;
+    return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
+           std::abs(local.z) <= half.z;
+}
+
+void CoinZone::FixedUpdate() {
+    if (!box_) return;
+    engine().FindObjectsOfType(coins_);
+    nowInside_.clear();
+    for (Coin* coin : coins_) {
+        if (!coin->isSpawned || !coin->CompareTag("Money") ||
+            !Contains(coin->transform().position()))
+            continue;
+        nowInside_.emplace_back(coin);
+    }
+    for (const auto& ref : nowInside_) {
+        Coin* coin = ref.Get();
+        if (coin == nullptr) continue;
+        const bool before = std::any_of(inside_.begin(), inside_.end(),
+                                        [coin](const engine::Ref<Coin>& c) { return c == coin; });
+        if (!before) OnCoinEnter(*coin);
+    }
+    inside_.swap(nowInside_);
+}
