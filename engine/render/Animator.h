@@ -19,6 +19,8 @@ public:
 
     float speed = 1.0f;
     bool applyRootMotion = false;
+    // For data wiring: root motion on or off (engine::RootMotion moves the object while on).
+    void SetApplyRootMotion(bool on) { applyRootMotion = on; }
 
     void SetFloat(std::string_view name, float value) { params_[std::string(name)] = value; }
     void SetInt(std::string_view name, int value) { params_[std::string(name)] = value; }

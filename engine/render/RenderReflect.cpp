@@ -95,6 +95,7 @@ void ParticleEffect::Reflect(Reflector<ParticleEffect>& r) {
 void Animator::Reflect(Reflector<Animator>& r) {
     r.Field("speed", &Animator::speed);
     r.Field("applyRootMotion", &Animator::applyRootMotion);
+    r.Method("SetApplyRootMotion", &Animator::SetApplyRootMotion);
 }
 
 void DirectionalLight::Reflect(RecordReflector<DirectionalLight>& r) {
