@@ -64,6 +64,16 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
         for (const auto& p : problems) error += "\n  " + p.ToString();
         return false;
     }
+    if (!options.player.empty()) {
+        std::vector<engine::DataError> playerProblems;
+        if (!db.LoadTemplate(options.player, playerProblems)) {
+            error = "cannot use the player template '" + options.player + "'";
+            if (playerProblems.empty()) error += ": there is no such file";
+            for (const auto& p : playerProblems) error += "\n  " + p.ToString();
+            return false;
+        }
+        db.SetStandIn(kPlayerTemplate, options.player);
+    }
     const int first = options.scene.empty() ? 0 : scenes.BuildIndexOf(options.scene);
     if (first < 0) {
         error = "the build list has no scene '" + options.scene + "' (it has " +

@@ -22,12 +22,19 @@ struct BootOptions {
     // Called once the store is in place, before the first scene is built (a recording notes the
     // save as the game will find it).
     std::function<void(engine::Engine&)> onStoreReady{};
+    // A template that stands in for the scene's player (kPlayerTemplate); empty for the
+    // scene's own.
+    std::string player{};
 };
+
+// The player character's template as the game scene names it.
+inline constexpr const char* kPlayerTemplate = "templates/player/player.json";
 
 // Loads the scene named by options (build index 0 by default) into e (which must be current).
 // False, with the reason in error, when the game cannot start: the physics settings file is bad, no
 // store can be opened or the first scene cannot be loaded (or the build list has no scene of that
-// name). Without a physics settings file the defaults are used.
+// name, or options.player names no template). Without a physics settings file the defaults are
+// used.
 bool Boot(engine::Engine& e, const BootOptions& options, std::string& error);
 
 // The desktop's keys (pause, screenshot, capture) on an object of their own after the scene: every

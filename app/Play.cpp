@@ -40,13 +40,14 @@ struct PlayOptions {
     std::string scene;   // empty: the game
     std::string record;  // app/Replay.h
     std::string replay;
+    std::string player;  // empty: the scene's own player
 };
 
 void PrintPlayHelp() {
     std::printf(
         "usage: fanus play [--size WxH] [--fullscreen] [--frames N] [--screenshot FILE]\n"
         "                  [--capture DIR] [--data DIR] [--save PATH] [--seed S]\n"
-        "                  [--scene NAME] [--record FILE]\n"
+        "                  [--scene NAME] [--player TEMPLATE] [--record FILE]\n"
         "       fanus play --replay FILE [--fullscreen] [--screenshot FILE] [--data DIR]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
         "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
@@ -64,6 +65,9 @@ void PrintPlayHelp() {
         "  --seed S           the random generator's seed\n"
         "  --scene NAME       start in this scene of the build list: game (the default) or\n"
         "                     idle (the idle area, walked with a joystick: drag anywhere)\n"
+        "  --player TEMPLATE  play the levels with this character instead of the runner, e.g.\n"
+        "                     templates/player/locomotion_player.json (animated, steered by\n"
+        "                     how far the finger is from where it went down)\n"
         "  --record FILE      write a replay of the session: its seed, save and every input by\n"
         "                     frame; its frames are 1/60 s each, paced to real time, and F11\n"
         "                     and F12 are off meanwhile. Prints the levels played at the end\n"
@@ -128,6 +132,9 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
         } else if (a == "--scene") {
             if ((v = value("a scene name")) == nullptr) return 2;
             o.scene = *v;
+        } else if (a == "--player") {
+            if ((v = value("a template")) == nullptr) return 2;
+            o.player = *v;
         } else if (a == "--seed") {
             if ((v = value("a number")) == nullptr) return 2;
             uint64_t seed = 0;
@@ -144,11 +151,14 @@ int ParseOptions(const std::vector<std::string>& args, PlayOptions& o, bool& don
     }
     // A capture runs game time at its own rate, and a replay is the recorded run as it was.
     if (!o.record.empty() || !o.replay.empty()) {
-        const char* clash = o.capture.empty() ? nullptr : "--capture";
+        // A replay plays the scene's own player, so a run with another one is no replay.
+        const char* clash = !o.capture.empty()  ? "--capture"
+                            : !o.player.empty() ? "--player"
+                                                : nullptr;
         if (!o.record.empty() && !o.replay.empty()) clash = "--record";
         for (const std::string& a : args) {
             if (!o.replay.empty() && (a == "--size" || a == "--frames" || a == "--save" ||
-                                      a == "--seed" || a == "--scene"))
+                                      a == "--seed" || a == "--scene" || a == "--player"))
                 clash = a.c_str();
         }
         if (clash != nullptr) {
@@ -170,6 +180,7 @@ std::vector<std::string> SimArgs(const PlayOptions& o) {
     if (!o.savePath.empty()) args.insert(args.end(), {"--save", o.savePath});
     if (!o.seed.empty()) args.insert(args.end(), {"--seed", o.seed});
     if (!o.scene.empty()) args.insert(args.end(), {"--scene", o.scene});
+    if (!o.player.empty()) args.insert(args.end(), {"--player", o.player});
     return args;
 }
 
@@ -197,7 +208,8 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         engine::Log::Info("audio: {}; the game runs silent", audioProblem);
     }
 
-    BootOptions boot{.dataDir = o.dataDir, .savePath = o.savePath, .scene = o.scene};
+    BootOptions boot{
+        .dataDir = o.dataDir, .savePath = o.savePath, .scene = o.scene, .player = o.player};
     std::optional<Recording> recording;
     if (!o.record.empty()) {
         recording.emplace(o.record, o.dataDir, eo.seed, loop.fixedStep, o.scene);

@@ -133,7 +133,7 @@ SimResult PlayLevels(engine::Engine& e, const SimOptions& options, Recording* re
     const std::string save = options.savePath.empty()
                                  ? (engine::UserDataFolder() / "sim.db").string()
                                  : options.savePath;
-    BootOptions boot{.dataDir = options.dataDir, .savePath = save};
+    BootOptions boot{.dataDir = options.dataDir, .savePath = save, .player = options.player};
     if (recording != nullptr)
         boot.onStoreReady = [recording](engine::Engine& g) { recording->Start(g); };
     if (!Boot(e, boot, result.error)) return result;
@@ -318,7 +318,8 @@ namespace {
 void PrintSimHelp() {
     std::printf(
         "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
-        "                 [--data DIR] [--record FILE] [--report DIR [--compare straight]]\n"
+        "                 [--data DIR] [--player TEMPLATE] [--record FILE] [--report DIR "
+        "[--compare straight]]\n"
         "       fanus sim --replay FILE [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
         "  starts with a touch (the bot first buys the level-start upgrades the wallet pays,\n"
@@ -348,6 +349,9 @@ void PrintSimHelp() {
         "  --replay FILE   play a replay headless frame for frame and print its levels; fails\n"
         "                  when it was made by another game version, with other data, or when\n"
         "                  the game does not end in the state it was recorded in\n"
+        "  --player TEMPLATE  play with this character instead of the scene's runner, e.g.\n"
+        "               templates/player/locomotion_player.json (animated, steered by the\n"
+        "               finger's offset from where it went down)\n"
         "  --scene idle plays the idle area instead ('fanus sim --scene idle --help')\n");
 }
 
@@ -426,6 +430,10 @@ int RunSim(const std::vector<std::string>& args) {
             const std::string* v = value("a folder");
             if (v == nullptr) return 2;
             o.dataDir = *v;
+        } else if (a == "--player") {
+            const std::string* v = value("a template");
+            if (v == nullptr) return 2;
+            o.player = *v;
         } else {
             std::fprintf(stderr, "sim: unknown option '%s'\n", a.c_str());
             return 2;
@@ -435,6 +443,12 @@ int RunSim(const std::vector<std::string>& args) {
         std::fprintf(stderr,
                      "sim: --replay plays the recorded run as it was; %s cannot go with it\n",
                      ownRun);
+        return 2;
+    }
+    if (!o.record.empty() && !o.player.empty()) {
+        std::fprintf(stderr,
+                     "sim: --record cannot go with --player: a replay plays the scene's own "
+                     "player\n");
         return 2;
     }
     if (!o.record.empty() && o.lose) {

@@ -25,6 +25,7 @@ struct SimOptions {
     bool lose = false;
     std::string dataDir;   // the data folder (RunSim looks for it when none is given)
     std::string savePath;  // empty: sim.db in the user data folder, apart from the game's save
+    std::string player;    // a template standing in for the scene's player; empty: its own
     uint64_t seed = 0x5eed;
     double dt = 1.0 / 60.0;
     // The stand-in's game time between the start of a level and its win or loss.

@@ -140,9 +140,21 @@ DataError TooDeep() {
 }
 }  // namespace
 
-std::shared_ptr<const TemplateAsset> AssetDatabase::LoadTemplate(const std::string& path,
+void AssetDatabase::SetStandIn(const std::string& path, const std::string& standIn) {
+    if (standIn.empty() || standIn == path) {
+        standIns_.erase(path);
+    } else {
+        standIns_[path] = standIn;
+    }
+    // What was compiled holds the template it named then.
+    ClearCache();
+}
+
+std::shared_ptr<const TemplateAsset> AssetDatabase::LoadTemplate(const std::string& asked,
                                                                  std::vector<DataError>& errors,
                                                                  int depth) {
+    const auto standIn = standIns_.find(asked);
+    const std::string& path = standIn == standIns_.end() ? asked : standIn->second;
     if (auto it = templates_.find(path); it != templates_.end()) {
         if (depth + it->second->height <= kMaxNestingDepth) return it->second;
         errors.push_back(TooDeep());

@@ -30,6 +30,10 @@ public:
     // Makes text available as the file path (tests, tools); drops what was cached for it.
     void AddFile(const std::string& path, std::string text);
     void ClearCache();
+    // Every instance of the template at path is made from standIn instead (a variant of an
+    // object for one run, such as another player character); an empty standIn drops it. Drops
+    // the caches; objects already made stay as they are.
+    void SetStandIn(const std::string& path, const std::string& standIn);
 
     const Json* LoadJson(const std::string& path, std::vector<DataError>& errors) override;
     bool LoadText(const std::string& path, std::string& out,
@@ -60,6 +64,7 @@ private:
 
     std::string root_;
     std::map<std::string, std::string> added_;
+    std::map<std::string, std::string> standIns_;
     std::map<std::string, std::shared_ptr<const FileDoc>> docs_;
     std::map<std::string, std::vector<DataError>> badDocs_;
     std::map<std::string, std::shared_ptr<const TemplateAsset>> templates_;

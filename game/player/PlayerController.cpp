@@ -59,7 +59,8 @@ void PlayerController::Start() {
 }
 
 void PlayerController::GameStarted() {
-    _simpleRunnerController->Continue();
+    // A character moved by its animations has no runner to resume.
+    if (_simpleRunnerController) _simpleRunnerController->Continue();
 }
 
 void PlayerController::HandleInput(const engine::Finger& finger) {

@@ -9,6 +9,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "template/controllers/GameController.h"
+#include "template/controllers/LocomotionRunnerController.h"
+#include "template/controllers/SimpleRunnerController.h"
 #include "template/managers/LevelManager.h"
 #include "tests/app/TempSave.h"
 
@@ -188,6 +190,30 @@ TEST(Sim, TheBotFinishesTheLevelOfTrackPiecesWellAheadOfTheStraightLine) {
     EXPECT_GT(bot.levels[0].money, 2 * straight.levels[0].money);
 }
 
+// The animated character stands in for the runner: the bot's drags turn it through its animator
+// and it still plays the first level to its end.
+TEST(Sim, TheLocomotionCharacterPlaysALevelInTheRunnersPlace) {
+    TempSave save("sim_locomotion");
+    SimOptions o = Options(save.path(), 1);
+    o.driver = SimOptions::Driver::Bot;
+    o.player = "templates/player/locomotion_player.json";
+    bool animated = false;
+    bool runner = true;
+    o.prepare = [&](engine::Engine& e) {
+        animated = e.FindObjectOfType<TamselTemplate::Controllers::LocomotionRunnerController>();
+        runner = e.FindObjectOfType<TamselTemplate::Controllers::SimpleRunnerController>();
+    };
+    SimResult r = Simulate(o);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(animated);
+    EXPECT_FALSE(runner);
+    ASSERT_EQ(r.levels.size(), 1u);
+    EXPECT_TRUE(r.levels[0].won);
+    EXPECT_EQ(r.levels[0].ending, "fanus completion");
+    EXPECT_GT(r.levels[0].seconds, 10.0) << "run to the level's end, not won by a stand-in";
+    EXPECT_GT(r.levels[0].money, 0);
+}
+
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
     TempSave save("sim_problem");
     SimOptions o = Options(save.path(), 1);
@@ -199,12 +225,26 @@ TEST(Sim, ProblemsEndTheRunWithTheirReason) {
     SimResult r = Simulate(o);
     EXPECT_EQ(r.error, "the game scene has no game controller");
     EXPECT_TRUE(r.levels.empty());
+
+    o.dataDir = FANUS_SOURCE_DIR "/data";
+    o.player = "templates/player/nobody.json";
+    EXPECT_EQ(Simulate(o).error,
+              "cannot use the player template 'templates/player/nobody.json': there is no such "
+              "file");
 }
 
 TEST(Sim, CommandLineErrorsExitWithUsageCode) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--levels"}, {"--levels", "x"}, {"--levels", "-1"}, {"--seed", "1e3"},
-        {"--save"},   {"--bogus"},       {"--bot"},          {"--bot", "clever"}};
+        {"--levels"},
+        {"--levels", "x"},
+        {"--levels", "-1"},
+        {"--seed", "1e3"},
+        {"--save"},
+        {"--bogus"},
+        {"--bot"},
+        {"--bot", "clever"},
+        {"--player"},
+        {"--player", "templates/player/locomotion_player.json", "--record", "/tmp/x.replay"}};
     for (const auto& args : bad) {
         EXPECT_EQ(fanus::app::RunSim(args), 2) << ::testing::PrintToString(args);
     }

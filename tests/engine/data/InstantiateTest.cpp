@@ -64,6 +64,32 @@ TEST_F(InstantiateTest, NestedTemplatesTakeOverridesByChildPathAndType) {
     EXPECT_EQ(engine::Template::Load("templates/door.json").asset()->objectCount, 5u);
 }
 
+// A stand-in takes a template's place wherever it is named, its overrides included; one that names
+// the template it stands in for is a cycle, not an endless nesting.
+TEST_F(InstantiateTest, AStandInIsMadeWhereverItsTemplateIsNamed) {
+    File("templates/bench.json", R"({"name": "Bench", "components": [{"type": "Probe"}],
+          "children": [{"name": "Label", "components": [{"type": "Target", "hits": 3}]}]})");
+    db().SetStandIn("templates/table.json", "templates/bench.json");
+    engine::SceneObject* door = engine::Instantiate(engine::Template::Load("templates/door.json"));
+    ASSERT_NE(door, nullptr);
+    engine::SceneObject& left = door->transform().GetChild(0)->sceneObject();
+    EXPECT_EQ(left.name, "Left");
+    EXPECT_EQ(door->transform().GetChild(1)->sceneObject().name, "Bench");
+    EXPECT_EQ(left.GetComponent<Probe>()->speed, 5);
+    EXPECT_EQ(left.GetComponentInChildren<Target>()->hits, 7);
+
+    db().SetStandIn("templates/table.json", "templates/door.json");
+    std::vector<engine::DataError> errors;
+    EXPECT_FALSE(db().LoadTemplate("templates/table.json", errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().ToString(),
+              "templates/door.json:5:26: template 'templates/door.json' instantiates itself: "
+              "templates/door.json -> templates/door.json");
+
+    db().SetStandIn("templates/table.json", "");
+    EXPECT_EQ(engine::Instantiate(engine::Template::Load("templates/table.json"))->name, "Table");
+}
+
 // A nested template's ids are its own; a path after an id reaches inside it.
 TEST_F(InstantiateTest, ReferencesReachIntoNestedTemplatesByChildPath) {
     File("templates/gate.json", R"({"name": "Gate", "components": [
