@@ -1,5 +1,8 @@
 #include "engine/render/RenderWorld.h"
 
+#include <algorithm>
+
+#include "engine/camera/Camera.h"
 #include "engine/core/PtrList.h"
 #include "engine/render/Light.h"
 
@@ -32,6 +35,19 @@ void RenderWorld::Remove(Light& l) {
 
 DirectionalLight RenderWorld::CurrentLight() const {
     return lights_.empty() ? light : lights_.front()->Settings();
+}
+
+void RenderWorld::SetBlur(Camera& cam, float radius) {
+    // Cameras destroyed without clearing theirs go first.
+    std::erase_if(blurs_, [&](const Blur& b) { return !b.camera || b.camera == &cam; });
+    if (radius > 0.0f) blurs_.push_back({Ref<Camera>(cam), radius});
+}
+
+float RenderWorld::BlurRadius(const Camera& cam) const {
+    for (const Blur& b : blurs_) {
+        if (b.camera.Get() == &cam) return b.radius;
+    }
+    return 0.0f;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Service.h"
 #include "engine/render/RgbaImage.h"
 
@@ -76,6 +77,12 @@ public:
     void Add(Light& l);
     void Remove(Light& l);
 
+    // A camera with a blur radius above 0 is drawn through a Gaussian blur of that many screen
+    // pixels (its UI is not); 0 or less draws it sharp again.
+    void SetBlur(Camera& cam, float radius);
+    // The blur radius of cam; 0 when it has none. A frame without blurs pays one empty check.
+    float BlurRadius(const Camera& cam) const;
+
     // Null when no renderer is attached (headless runs).
     FrameSource* frameSource() const { return frameSource_; }
     void SetFrameSource(FrameSource* s) { frameSource_ = s; }
@@ -93,6 +100,11 @@ private:
     std::vector<ParticleEffect*> particles_;
     std::vector<BlobShadow*> shadows_;
     std::vector<Light*> lights_;
+    struct Blur {
+        Ref<Camera> camera;
+        float radius;
+    };
+    std::vector<Blur> blurs_;
     FrameSource* frameSource_ = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "engine/render/BlobShadow.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
+#include "engine/render/gl/GlBlur.h"
+#include "engine/render/gl/GlProgram.h"
 #include "engine/render/gl/GlShaders.h"
 #include "engine/render/gl/Window.h"
 #include "engine/text/Text3D.h"
@@ -17,48 +19,6 @@ namespace engine::gl {
 namespace {
 
 constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::Disc) + 1;
-
-GLuint Compile(const Functions& gl, GLenum type, const char* src, std::string* error) {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &src, nullptr);
-    gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[1024] = {};
-        gl.GetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        if (error) *error = std::string("shader compile failed: ") + buf;
-        gl.DeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint Link(const Functions& gl, const char* vs, const char* fs, std::string* error) {
-    GLuint v = Compile(gl, GL_VERTEX_SHADER, vs, error);
-    if (v == 0) return 0;
-    GLuint f = Compile(gl, GL_FRAGMENT_SHADER, fs, error);
-    if (f == 0) {
-        gl.DeleteShader(v);
-        return 0;
-    }
-    GLuint p = gl.CreateProgram();
-    gl.AttachShader(p, v);
-    gl.AttachShader(p, f);
-    gl.LinkProgram(p);
-    gl.DeleteShader(v);
-    gl.DeleteShader(f);
-    GLint ok = 0;
-    gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[1024] = {};
-        gl.GetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        if (error) *error = std::string("shader link failed: ") + buf;
-        gl.DeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 Vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -77,11 +37,12 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
     window.MakeCurrent();
     gl_ = &window.gl();
     const Functions& gl = *gl_;
-    meshProgram_ = Link(gl, shaders::kMeshVertex, shaders::kMeshFragment, error);
+    meshProgram_ = LinkProgram(gl, shaders::kMeshVertex, shaders::kMeshFragment, error);
     spriteProgram_ =
-        meshProgram_ ? Link(gl, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
-    plainProgram_ =
-        spriteProgram_ ? Link(gl, shaders::kSpriteVertex, shaders::kPlainFragment, error) : 0;
+        meshProgram_ ? LinkProgram(gl, shaders::kSpriteVertex, shaders::kSpriteFragment, error) : 0;
+    plainProgram_ = spriteProgram_
+                        ? LinkProgram(gl, shaders::kSpriteVertex, shaders::kPlainFragment, error)
+                        : 0;
     if (meshProgram_ == 0 || spriteProgram_ == 0 || plainProgram_ == 0) {
         Detach();
         return false;
@@ -162,6 +123,7 @@ void GlRenderer::Detach() {
         if (atlasTexture_) gl.DeleteTextures(1, &atlasTexture_);
         if (meshProgram_) gl.DeleteProgram(meshProgram_);
         DropCaptureTarget();
+        blur_.reset();
         if (spriteProgram_) gl.DeleteProgram(spriteProgram_);
         if (plainProgram_) gl.DeleteProgram(plainProgram_);
     }
@@ -295,7 +257,9 @@ void GlRenderer::Draw() {
         gl.ClearColor(0, 0, 0, 1);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < cameras_.size(); ++i) DrawCamera(*cameras_[i], i == 0);
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+        DrawCameraImage(*cameras_[i], i == 0, 0, width_, height_);
+    }
     DrawUi();
     stats_.textLayouts = static_cast<int>(layouts_.layoutCount() - layoutsBefore);
     layouts_.EndFrame();
@@ -505,7 +469,7 @@ bool GlRenderer::RenderCamera(Camera& cam, RgbaImage& out) {
     gl.BindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
     gl.Viewport(0, 0, w, h);
     gl.DepthMask(GL_TRUE);
-    DrawCamera(cam, true);
+    DrawCameraImage(cam, true, captureFbo_, w, h);
     RgbaImage img(w, h);
     std::vector<uint8_t> rows(img.pixels.size());
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -23,6 +23,7 @@ class Text3D;
 
 namespace engine::gl {
 
+class BlurPass;
 class Window;
 
 struct RenderStats {
@@ -32,6 +33,8 @@ struct RenderStats {
     // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
     int textLayouts = 0;
     int shadows = 0;
+    // Cameras drawn through the blur pass.
+    int blurredCameras = 0;
 };
 
 class GlRenderer final : public Service, public FrameSource {
@@ -86,6 +89,8 @@ private:
         size_t order;
     };
     void DrawCamera(Camera& cam, bool clearColour);
+    // DrawCamera onto target (w x h), through the blur pass when the camera has a blur.
+    void DrawCameraImage(Camera& cam, bool clearColour, GLuint target, int w, int h);
     void DrawSky(const Camera& cam, const Mat4& viewProj);
     void DrawShadows(const DirectionalLight& light);
     void DrawUi();
@@ -148,6 +153,8 @@ private:
     GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
     int captureWidth_ = 0, captureHeight_ = 0;
     void DropCaptureTarget();
+    // Made when a camera is first drawn blurred.
+    std::unique_ptr<BlurPass> blur_;
 };
 
 }  // namespace engine::gl
