@@ -17,6 +17,7 @@
 #include "game/tools/IconPreview.h"
 #include "game/tools/MoneyCounterDebugScript.h"
 #include "game/tools/Photographer.h"
+#include "game/tools/PostprocessingBlur.h"
 #include "game/tools/SelfDestroyer.h"
 #include "game/tools/TransparentBackgroundShooter.h"
 #include "template/controllers/GameController.h"
@@ -255,6 +256,35 @@ TEST_F(AidsTest, MoneyAidsAndSmallHelpers) {
     keys.Press(engine::KeyCode::S);
     Frames(1);
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// The blur follows its field from frame to frame and goes with the component; the drawing itself
+// is shown by the renderer's own tests.
+TEST_F(AidsTest, PostprocessingBlurDrivesItsCamerasBlur) {
+    auto& world = engine.GetService<engine::RenderWorld>();
+    auto& camObj = engine.CreateObject("Main Camera");
+    auto& cam = camObj.AddComponent<engine::Camera>();
+    auto& blur = camObj.AddComponent<PostprocessingBlur>();
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 4.0f) << "the default, from the first frame";
+    blur.radius = 12.5f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 12.5f);
+    blur.radius = -3.0f;
+    Frames(1);
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 0.0f) << "below zero is sharp";
+    blur.radius = 6.0f;
+    Frames(1);
+    blur.SetEnabled(false);
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 0.0f);
+    blur.SetEnabled(true);
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 6.0f);
+    engine.DestroyImmediate(blur);
+    EXPECT_FLOAT_EQ(world.BlurRadius(cam), 0.0f);
+
+    auto& log = engine.log.AddSink<engine::RecordingSink>();
+    engine.CreateObject("Plain").AddComponent<PostprocessingBlur>();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "PostprocessingBlur: no camera on 'Plain'; nothing is blurred"));
 }
 
 }  // namespace
