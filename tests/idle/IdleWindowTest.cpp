@@ -2,11 +2,13 @@
 // through SDL's event queue, as fanus play receives it, shows the joystick's knob where the
 // pointer is and walks the character up the screen, its legs swinging, while the view follows.
 // With FANUS_IDLE_SHOTS set the frames are also written there as PNG files, to be looked at.
+// And the program itself opens the idle area straight away with --scene idle.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -158,5 +160,44 @@ TEST_F(IdleWindow, DraggingTheJoystickWalksTheCharacterUpTheScreen) {
     EXPECT_LT(engine::math::Distance(character.position(), stopped), 1e-4f);
     Picture("idle_stopped");
 }
+
+#ifdef FANUS_PROGRAM
+// The share of a picture's lower half that is the grass of the idle area (green well above red
+// and blue); the runner's first frames show its sky-blue loading screen instead.
+float GrassShare(const engine::RgbaImage& img) {
+    int grass = 0, all = 0;
+    for (int y = img.height / 2; y < img.height; y += 4) {
+        for (int x = 0; x < img.width; x += 4, ++all) {
+            const engine::Color c = img.At(x, y);
+            grass += c.g > c.r + 0.15f && c.g > c.b + 0.15f;
+        }
+    }
+    return static_cast<float>(grass) / static_cast<float>(all);
+}
+
+// Runs fanus play for 20 frames in a window of the display the test has, with its arguments
+// and a screenshot of the last frame; the picture, empty when the program failed.
+engine::RgbaImage Play(const std::string& args, const std::string& shot) {
+    const std::string command = std::string("'") + FANUS_PROGRAM + "' play --frames 20 --data '" +
+                                FANUS_SOURCE_DIR "/data' --screenshot '" + shot + "' " + args +
+                                " >/dev/null 2>&1";
+    engine::RgbaImage img;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::string error;
+    EXPECT_TRUE(engine::ReadPng(shot, img, &error)) << error;
+    std::filesystem::remove(shot);
+    return img;
+}
+
+TEST(IdlePlay, FanusPlayWithSceneIdleOpensTheIdleArea) {
+    apptest::TempSave save{"idle_play"};
+    const std::string dir = ::testing::TempDir();
+    const engine::RgbaImage idle =
+        Play("--scene idle --save '" + save.path() + "'", dir + "/idle_play.png");
+    ASSERT_EQ(idle.width, 540);
+    ASSERT_EQ(idle.height, 960);
+    EXPECT_GT(GrassShare(idle), 0.4f);
+}
+#endif
 
 }  // namespace
