@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,10 @@
 #include "app/Sim.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/data/Template.h"
+#include "engine/storage/SqliteStore.h"
+#include "game/economy/LevelStartUpgradeSystem.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/LocomotionRunnerController.h"
 #include "template/controllers/SimpleRunnerController.h"
@@ -23,6 +30,7 @@ using fanus::app::SimLevel;
 using fanus::app::SimOptions;
 using fanus::app::SimResult;
 using fanus::app::Simulate;
+using TamselTemplate::Controllers::GameController;
 
 SimOptions Options(const std::string& save, int levels) {
     SimOptions o;
@@ -130,7 +138,6 @@ TEST(Sim, TheSameLevelTwiceInARowIsPlayedInFullBothTimes) {
     o.driver = SimOptions::Driver::Straight;
     // The engine and its sinks end with the run: each completion is noted as it is said, with
     // whether a level was being played then.
-    using TamselTemplate::Controllers::GameController;
     struct Completions : engine::LogSink {
         Completions(std::vector<bool>& n, engine::Ref<GameController> g) : during(n), game(g) {}
         void Write(engine::LogLevel, std::string_view text) override {
@@ -212,6 +219,143 @@ TEST(Sim, TheLocomotionCharacterPlaysALevelInTheRunnersPlace) {
     EXPECT_EQ(r.levels[0].ending, "fanus completion");
     EXPECT_GT(r.levels[0].seconds, 10.0) << "run to the level's end, not won by a stand-in";
     EXPECT_GT(r.levels[0].money, 0);
+}
+
+// A catalogue of fixture levels, so that the whole game below keeps its figures whatever the
+// game's own levels become: an end-game run past a door owing 600 and one that no level money
+// pays off, a road ending in the fanus completion, and the run twice more.
+void PlayFixtureLevels(engine::Engine& e) {
+    auto& assets = e.GetService<engine::AssetDatabase>();
+    std::vector<TamselTemplate::Data::LevelData> levels;
+    for (const char* name : {"doors_ahead", "jar_road", "doors_ahead", "doors_ahead"}) {
+        const std::string path = fmt::format("templates/levels/{}.json", name);
+        std::ifstream in(
+            fmt::format("{}/tests/app/fixtures/levels/{}.json", FANUS_SOURCE_DIR, name));
+        std::stringstream text;
+        text << in.rdbuf();
+        assets.AddFile(path, text.str());
+        TamselTemplate::Data::LevelData level;
+        level.levelName = name;
+        level.levelTemplate = engine::Template::Load(path);
+        levels.push_back(level);
+    }
+    e.FindObjectOfType<TamselTemplate::Managers::LevelManager>()->Levels = levels;
+}
+
+// What a run against a save did to the wallet, seen from the game controller itself: each rise
+// is gold credited, each fall a purchase.
+struct WalletWatch {
+    int credited = 0, paid = 0;
+    std::vector<int> prices[2];  // the fixture's, of the table upgrade and the gold multiplier
+};
+
+SimOptions WholeGame(const std::string& save, int levels, WalletWatch& watch) {
+    SimOptions o = Options(save, levels);
+    o.driver = SimOptions::Driver::Bot;
+    o.prepare = [&watch](engine::Engine& e) {
+        PlayFixtureLevels(e);
+        using Types = LevelStartUpgradeSystem::LevelStartUpgradeTypes;
+        watch.prices[0] = {5, 10, 15, 20, 25, 30, 35, 40};
+        watch.prices[1] = {8, 12, 16, 20, 24, 28, 32, 36};
+        e.FindObjectOfType<LevelStartUpgradeSystem>()->levelPrices = {
+            {Types::PlayerTableUpgrade, watch.prices[0]}, {Types::GoldMultiplier, watch.prices[1]}};
+        auto* game = e.FindObjectOfType<GameController>();
+        game->OnMoneyChanged.Subscribe([&watch, last = game->Money](int money) mutable {
+            (money > last ? watch.credited : watch.paid) += std::abs(money - last);
+            last = money;
+        });
+    };
+    return o;
+}
+
+int PriceOfLevels(const std::vector<int>& prices, int from, int to) {
+    int sum = 0;
+    for (int l = from; l < to; ++l) sum += prices.at(static_cast<size_t>(l));
+    return sum;
+}
+
+// The fixture's doors and what they owe before anything is paid (and while nothing is saved).
+const std::map<std::string, int> kDoorHealths = {{"whole_game_door_1", 600},
+                                                 {"whole_game_door_2", 100000}};
+
+struct Saved {
+    int wallet = 0, table = 0, gold = 0;
+    std::map<std::string, int> doors;
+};
+
+Saved ReadSave(const std::string& path) {
+    using Types = LevelStartUpgradeSystem::LevelStartUpgradeTypes;
+    Saved s;
+    auto store = engine::SqliteStore::Open(path);
+    EXPECT_TRUE(store);
+    if (!store) return s;
+    s.wallet = store->GetInt(GameController::kMoneyKey, -1);
+    s.table = store->GetInt(LevelStartUpgradeSystem::KeyOf(Types::PlayerTableUpgrade), -1);
+    s.gold = store->GetInt(LevelStartUpgradeSystem::KeyOf(Types::GoldMultiplier), -1);
+    for (const auto& [id, health] : kDoorHealths) s.doors[id] = store->GetInt(id, health);
+    return s;
+}
+
+std::map<std::string, int> Doors(const std::vector<std::pair<std::string, int>>& doors) {
+    return {doors.begin(), doors.end()};
+}
+
+// The bot plays three levels from a fresh save, pressing convert and buying what it can afford;
+// the game is then started again on that save for the fourth. The wallet, the upgrade levels
+// and what each door still owes carry over exactly, every purchase costs its listed price, and
+// the wallet holds every gold coin credited less those purchases.
+TEST(Sim, AWholeGameCarriesItsWalletUpgradesAndDoorsAcrossARestart) {
+    TempSave save("sim_whole_game");
+    WalletWatch watch;
+    const SimResult first = Simulate(WholeGame(save.path(), 3, watch));
+    ASSERT_TRUE(first.ok()) << first.error;
+    ASSERT_EQ(first.levels.size(), 3u);
+    std::vector<std::string> endings;
+    for (const SimLevel& l : first.levels) endings.push_back(l.ending);
+    EXPECT_EQ(endings,
+              (std::vector<std::string>{"end-game run", "fanus completion", "end-game run"}));
+    const SimLevel& run = first.levels[0];
+    const SimLevel& again = first.levels[2];
+    EXPECT_EQ(Doors(run.doorsAtStart), kDoorHealths);
+    EXPECT_EQ(Doors(run.doorsAtEnd).at("whole_game_door_1"), 0) << "the first door is paid off";
+    EXPECT_LT(Doors(run.doorsAtEnd).at("whole_game_door_2"), 100000);
+    EXPECT_EQ(again.doorsAtStart, run.doorsAtEnd) << "the doors wait through the level between";
+    EXPECT_LT(Doors(again.doorsAtEnd).at("whole_game_door_2"),
+              Doors(again.doorsAtStart).at("whole_game_door_2"));
+    for (const SimLevel& l : first.levels) EXPECT_GT(l.goldEarned, 0) << l.index;
+
+    const Saved saved = ReadSave(save.path());
+    EXPECT_EQ(saved.wallet, again.wallet);
+    EXPECT_EQ(saved.table, again.tableUpgrade);
+    EXPECT_EQ(saved.gold, again.goldMultiplier);
+    EXPECT_EQ(saved.doors, Doors(again.doorsAtEnd));
+    EXPECT_GT(watch.paid, 0) << "upgrades were bought";
+    EXPECT_EQ(watch.paid, PriceOfLevels(watch.prices[0], 0, saved.table) +
+                              PriceOfLevels(watch.prices[1], 0, saved.gold));
+    EXPECT_EQ(saved.wallet, watch.credited - watch.paid);
+    int earned = 0;
+    for (const SimLevel& l : first.levels) earned += l.goldEarned;
+    EXPECT_EQ(earned, watch.credited);
+
+    WalletWatch later;
+    const SimResult second = Simulate(WholeGame(save.path(), 1, later));
+    ASSERT_TRUE(second.ok()) << second.error;
+    ASSERT_EQ(second.levels.size(), 1u);
+    const SimLevel& last = second.levels[0];
+    EXPECT_EQ(last.index, 3);
+    EXPECT_EQ(last.ending, "end-game run");
+    EXPECT_EQ(Doors(last.doorsAtStart), saved.doors) << "every door owes what it owed at the end";
+    EXPECT_EQ(later.paid, PriceOfLevels(later.prices[0], saved.table, last.tableUpgrade) +
+                              PriceOfLevels(later.prices[1], saved.gold, last.goldMultiplier));
+    EXPECT_EQ(last.spent, later.paid);
+    EXPECT_EQ(last.goldEarned, later.credited);
+    EXPECT_EQ(last.wallet, saved.wallet + later.credited - later.paid);
+    const Saved end = ReadSave(save.path());
+    EXPECT_EQ(end.wallet, last.wallet);
+    EXPECT_EQ(end.table, last.tableUpgrade);
+    EXPECT_EQ(end.gold, last.goldMultiplier);
+    EXPECT_EQ(end.doors, Doors(last.doorsAtEnd));
+    EXPECT_LT(end.doors.at("whole_game_door_2"), saved.doors.at("whole_game_door_2"));
 }
 
 TEST(Sim, ProblemsEndTheRunWithTheirReason) {
