@@ -49,7 +49,7 @@ constexpr int kPrice = 3;
 TEST(KilledSave, HoldsWholeRunsAndPurchasesOnly) {
     SaveFile save("killed-levelend");
     std::mt19937 random(15);
-    int lastLevel = 0;
+    int lastLevel = 0, lastAhead = 0;
     for (int round = 0; round < 24; ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
@@ -78,6 +78,12 @@ TEST(KilledSave, HoldsWholeRunsAndPurchasesOnly) {
         EXPECT_EQ(door, kDoorHealth - 100 * level) << "round " << round;
         // Every level won paid 4 and every upgrade bought cost 3, neither once too often.
         EXPECT_EQ(money, 4 * level - kPrice * upgrade) << "round " << round;
+        // One purchase a level, at its start: since the last kill each level won brought one,
+        // and the level the kill ended may have brought its own too.
+        const int ahead = upgrade - level;
+        EXPECT_TRUE(ahead == lastAhead || ahead == lastAhead + 1)
+            << "round " << round << ": upgrade " << upgrade << " at level " << level;
+        lastAhead = ahead;
         EXPECT_GE(level, lastLevel);
         lastLevel = level;
     }
