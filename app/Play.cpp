@@ -17,6 +17,7 @@
 #include "engine/audio/sdl/SdlAudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputReplayer.h"
+#include "engine/render/RgbaImage.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/SdlPlatform.h"
 #include "engine/render/gl/Window.h"
@@ -50,8 +51,15 @@ void PrintPlayHelp() {
         "                  [--scene NAME] [--player TEMPLATE] [--record FILE]\n"
         "       fanus play --replay FILE [--fullscreen] [--screenshot FILE] [--data DIR]\n"
         "  opens the game scene in a portrait window (540x960 by default); the left mouse\n"
-        "  button or a touch screen is the finger, Escape pauses, F12 saves a screenshot,\n"
-        "  F11 starts and stops a capture. Drag to steer the runner.\n"
+        "  button or a touch screen is the finger: tap to start a level, drag to steer the\n"
+        "  runner. Escape pauses and resumes (so does leaving the window; a tap resumes too),\n"
+        "  F switches to the full screen and back, F12 saves a screenshot to screenshots/ and\n"
+        "  F11 starts and stops a capture into captures/ of the user data folder.\n"
+        "  settings: the data folder is --data, else FANUS_DATA_DIR, else the installed one;\n"
+        "  the save is --save, else save.db in $XDG_DATA_HOME/fanus-run (~/.local/share/\n"
+        "  fanus-run without it); the window is --size and --fullscreen; the sound goes to\n"
+        "  SDL's audio device (SDL_AUDIODRIVER picks the driver, 'dummy' for none) and the\n"
+        "  button at the top left mutes it; the level and the wallet live in the save.\n"
         "  --size WxH         the window's size in pixels\n"
         "  --fullscreen       fill the screen\n"
         "  --frames N         run N frames of 1/60 s and quit\n"
@@ -200,6 +208,11 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
     }
     engine::Log::Info("window {}x{} on {} ({})", window->width(), window->height(),
                       window->driver(), window->rendererName());
+    engine::RgbaImage icon;
+    const std::string iconPath = o.dataDir + "/icon.png";
+    if (!engine::ReadPng(iconPath, icon, &error) || !window->SetIcon(icon))
+        engine::Log::Warning("the window has no icon: {}", error.empty() ? iconPath : error);
+    error.clear();
     engine::gl::SdlPlatform platform(e, *window);
     std::string audioProblem;
     if (auto audio = engine::SdlAudioOutput::Open(&audioProblem)) {

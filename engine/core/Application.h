@@ -35,6 +35,8 @@ struct ApplicationState {
     bool quitRequested = false;
     // False while the window has lost the keyboard focus (set by the platform backend).
     bool focused = true;
+    // Whether the window fills the screen; the platform backend makes the window follow a change.
+    bool fullScreen = false;
 };
 
 class Application {

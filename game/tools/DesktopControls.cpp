@@ -1,5 +1,9 @@
 #include "game/tools/DesktopControls.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -9,9 +13,11 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TouchInputSystem.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
+#include "engine/ui/Overlay.h"
 #include "game/tools/TransparentBackgroundShooter.h"
 
 void DesktopControls::SetPaused(bool paused) {
@@ -33,14 +39,48 @@ void DesktopControls::OnCreate() {
 
 void DesktopControls::Update() {
     const engine::KeyInput& keys = engine().GetService<engine::KeyInput>();
-    if (keys.GetKeyDown(engine::KeyCode::Escape)) SetPaused(!paused_);
+    engine::ApplicationState& app = engine().application;
+    if (keys.GetKeyDown(engine::KeyCode::Escape)) {
+        SetPaused(!paused_);
+    } else if (paused_) {
+        // A touch is how a player comes back to a game that paused itself.
+        for (const engine::Finger& f : engine().GetService<engine::TouchInputSystem>().fingers())
+            if (f.down) SetPaused(false);
+    }
+    // The window going to the background pauses the game; coming back leaves it paused until
+    // the player resumes.
+    if (app.focused != focused_) {
+        focused_ = app.focused;
+        if (!focused_) SetPaused(true);
+    }
+    if (keys.GetKeyDown(engine::KeyCode::F)) app.fullScreen = !app.fullScreen;
     if (keys.GetKeyDown(engine::KeyCode::F12)) StartRoutine(SaveAtEndOfFrame(ScreenshotPath()));
     if (keys.GetKeyDown(engine::KeyCode::F11)) ToggleCapture();
     // A pause or a lost focus may be the last the game sees: buffered analytics go out now.
-    if (const bool away = paused_ || !engine().application.focused; away != away_) {
+    if (const bool away = paused_ || !app.focused; away != away_) {
         away_ = away;
         engine().GetService<engine::AnalyticsService>().OnApplicationPause(away);
     }
+}
+
+void DesktopControls::OnGUI() {
+    // Real time, so a pause shows the frames still drawn.
+    ++framesCounted_;
+    countedSeconds_ += engine().time.unscaledDeltaTime;
+    if (countedSeconds_ >= 0.5f) {
+        frameRate_ = static_cast<int>(std::lround(framesCounted_ / countedSeconds_));
+        framesCounted_ = 0;
+        countedSeconds_ = 0.0f;
+        // Short enough to stay in the string's own buffer: no allocation.
+        char text[16];
+        const auto out = fmt::format_to_n(text, sizeof text, "{} fps", frameRate_);
+        frameRateText_.assign(text, std::min(out.size, sizeof text));
+    }
+    if (!engine().application.isDebugBuild || frameRateText_.empty()) return;
+    engine::GUIStyle style;
+    style.fontSize = 18;
+    style.textColor = engine::Color(1.0f, 1.0f, 1.0f, 0.85f);
+    engine::GUI::Label({8.0f, 6.0f, 120.0f, 24.0f}, frameRateText_, style);
 }
 
 void DesktopControls::OnDestroy() {

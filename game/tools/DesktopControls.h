@@ -1,8 +1,10 @@
 #pragma once
 // The desktop's stand-ins for what a phone gives the player, read from the keys: Escape pauses
-// and resumes (time scale 0, the remembered scale restored, "Paused" across the window), F12
-// saves the frame to screenshots/ in the user data folder, and F11 starts a capture of every
-// frame into captures/ there and stops it.
+// and resumes (time scale 0, the remembered scale restored, "Paused" across the window), as a
+// lost window focus pauses and a touch resumes; F switches between the window and the full
+// screen, F12 saves the frame to screenshots/ in the user data folder, and F11 starts a capture
+// of every frame into captures/ there and stops it. Debug builds show the frame rate in the top
+// left corner.
 // A pause or a lost window focus is told to the analytics, which then write what they buffer,
 // as the game may not come back. fanus play puts it in the game scene; the scenes do not. It
 // stays across scene loads, so the keys work in every scene the game goes to.
@@ -37,8 +39,12 @@ public:
     // Stops the running capture, else starts one in captures/ of the user data folder.
     void ToggleCapture();
 
+    // Frames a second over the last half second of real time, as the debug builds show it.
+    int frameRate() const { return frameRate_; }
+
     void OnCreate() override;
     void Update() override;
+    void OnGUI() override;
     void OnDestroy() override;
 
 private:
@@ -49,4 +55,9 @@ private:
     bool paused_ = false;
     float scaleBeforePause_ = 1.0f;
     bool away_ = false;
+    bool focused_ = true;
+    int frameRate_ = 0;
+    int framesCounted_ = 0;
+    float countedSeconds_ = 0.0f;
+    std::string frameRateText_;
 };

@@ -84,7 +84,7 @@ TEST_F(GameScene, FirstLevelWonNextLevelAndDebugJump) {
     auto* gm = e.FindObjectOfType<GameManager>();
     ASSERT_TRUE(gc && lm && gm);
 
-    // Announced about 1.0 s after start-up behind the closed curtain; the loading screen then
+    // Announced about 0.7 s after start-up behind the closed curtain; the loading screen then
     // fades out.
     Seconds(1.7);
     EXPECT_TRUE(gc->IsFirstSession);

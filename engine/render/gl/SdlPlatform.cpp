@@ -17,6 +17,7 @@ SdlPlatform::SdlPlatform(Engine& e, Window& window) : engine_(e), window_(window
     auto input = std::make_unique<SdlInput>(e, window.sdlWindow());
     input_ = input.get();
     e.GetService<TouchInputSystem>().SetBackend(std::move(input));
+    e.application.fullScreen = window.fullScreen();
 }
 
 void SdlPlatform::Handle(const SDL_Event& ev) {
@@ -48,6 +49,8 @@ bool SdlPlatform::Run(const FrameLoopOptions& o, const std::function<bool(int)>&
         double dt = realSteps ? std::chrono::duration<double>(now - last).count() : o.fixedStep;
         last = now;
         engine_.Step(realSteps ? std::min(dt, o.maxStep) : dt);
+        if (engine_.application.fullScreen != window_.fullScreen())
+            window_.SetFullScreen(engine_.application.fullScreen);
         if (beforePresent && !beforePresent(frame)) return false;
         window_.Present();
         if (!openEnded && frame >= o.frames) return true;

@@ -2,7 +2,8 @@
 // The SDL side of a run in a window. Each frame it hands the window's events to the engine:
 // touches, the mouse and the keys to the SDL input (which it installs as the touch backend), the
 // window's keyboard focus to the application state, a close request to Application::Quit; then
-// it steps the engine and shows the frame. What the keys mean is the game's business.
+// it steps the engine, makes the window follow the application's full-screen flag and shows the
+// frame. What the keys mean is the game's business.
 #include <functional>
 
 union SDL_Event;

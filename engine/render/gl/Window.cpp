@@ -99,4 +99,25 @@ void Window::MakeCurrent() {
     SDL_GL_MakeCurrent(window_, context_);
 }
 
+bool Window::SetIcon(const RgbaImage& icon) {
+    if (icon.empty() || icon.pixels.size() != static_cast<size_t>(icon.width) * icon.height * 4)
+        return false;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(icon.pixels.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) return false;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+bool Window::fullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void Window::SetFullScreen(bool fullScreen) {
+    SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
 }  // namespace engine::gl

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/RgbaImage.h"
 #include "engine/render/gl/GlFunctions.h"
 
 struct SDL_Window;
@@ -40,6 +41,11 @@ public:
     std::string rendererName() const;
     void Present();
     void MakeCurrent();
+    // The window's icon in the title bar and the task switcher; false for an empty image.
+    bool SetIcon(const RgbaImage& icon);
+    bool fullScreen() const;
+    // Fills the screen (the desktop's resolution, no mode change) or goes back to the window.
+    void SetFullScreen(bool fullScreen);
 
 private:
     Window() = default;

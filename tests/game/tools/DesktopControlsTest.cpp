@@ -9,8 +9,11 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/input/InputBackend.h"
 #include "engine/input/KeyInput.h"
+#include "engine/input/TouchInputSystem.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/ui/Overlay.h"
 #include "tests/template/FlowWorld.h"
 
 namespace {
@@ -79,6 +82,52 @@ TEST_F(DesktopControlsTest, EscapePausesAndResumesAtTheScaleItFoundAndTellsTheAn
     w.engine.application.focused = true;
     w.Frames(1);
     EXPECT_EQ(analytics->flushes, 2);
+}
+
+TEST_F(DesktopControlsTest, LosingTheFocusPausesUntilATouchOrEscapeAndFSwitchesTheFullScreen) {
+    auto* fingers = w.engine.GetService<engine::TouchInputSystem>().scripted();
+    for (const bool byTouch : {true, false}) {
+        w.engine.application.focused = false;
+        w.Frames(1);
+        EXPECT_TRUE(controls.paused());
+        EXPECT_EQ(Status(), "Paused");
+        // Coming back to the window leaves the game paused: the player says when to go on.
+        w.engine.application.focused = true;
+        w.Frames(2);
+        EXPECT_TRUE(controls.paused());
+        if (byTouch) {
+            fingers->Down(0, {100, 100});
+            w.Frames(1);
+            fingers->Up(0, {100, 100});
+            w.Frames(1);
+        } else {
+            Tap(KeyCode::Escape);
+        }
+        EXPECT_FALSE(controls.paused()) << (byTouch ? "a touch" : "Escape");
+        EXPECT_EQ(w.engine.time.timeScale, 1.0f);
+        EXPECT_EQ(Status(), "");
+    }
+
+    EXPECT_FALSE(w.engine.application.fullScreen);
+    Tap(KeyCode::F);
+    EXPECT_TRUE(w.engine.application.fullScreen);
+    Tap(KeyCode::F);
+    EXPECT_FALSE(w.engine.application.fullScreen);
+}
+
+TEST_F(DesktopControlsTest, OnlyADebugBuildShowsTheFrameRate) {
+    const auto& labels = w.engine.GetService<engine::Overlay>().labels();
+    for (const bool debug : {false, true}) {
+        w.engine.application.isDebugBuild = debug;
+        w.Frames(40);  // fixed steps of 1/60 s
+        EXPECT_EQ(controls.frameRate(), 60);
+        if (debug) {
+            ASSERT_EQ(labels.size(), 1u);
+            EXPECT_EQ(labels[0].text, "60 fps");
+        } else {
+            EXPECT_TRUE(labels.empty());
+        }
+    }
 }
 
 TEST_F(DesktopControlsTest, F12SavesTheDrawnFrameInTheUserDataFolder) {
