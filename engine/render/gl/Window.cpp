@@ -117,7 +117,12 @@ bool Window::fullScreen() const {
 }
 
 void Window::SetFullScreen(bool fullScreen) {
+    if (fullScreen == this->fullScreen()) return;
+    if (fullScreen) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
     SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Without a window manager to restore it, SDL would keep the full screen's size.
+    if (!fullScreen && windowedWidth_ > 0)
+        SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
 }
 
 }  // namespace engine::gl

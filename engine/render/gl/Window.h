@@ -52,6 +52,8 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     Functions gl_;
+    // The size to go back to from the full screen.
+    int windowedWidth_ = 0, windowedHeight_ = 0;
 };
 
 // Whether a desktop display is reachable (DISPLAY or WAYLAND_DISPLAY set); without one SDL can
