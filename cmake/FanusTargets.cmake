@@ -41,6 +41,15 @@ function(fanus_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
+# fanus_missing_tools_test(NAME TOOLS...): registers NAME as a failing test that names the tools
+# (xvfb-run, xdotool) whose absence kept the real test out, so that it cannot pass unseen.
+function(fanus_missing_tools_test name)
+  string(REPLACE ";" "," tools "${ARGN}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DTEST=${name} -DTOOLS=${tools}
+            -P ${PROJECT_SOURCE_DIR}/cmake/MissingTools.cmake)
+endfunction()
+
 function(fanus_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

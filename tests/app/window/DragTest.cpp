@@ -1,5 +1,6 @@
 // The game in a real window on a virtual X server: the pointer is dragged by xdotool, as a player's
-// mouse would be, and the runner moves sideways. Needs a display and xdotool; skipped otherwise.
+// mouse would be, and the runner moves sideways. CTest runs it under xvfb-run with xdotool found;
+// without them it fails rather than pass unseen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,8 +22,9 @@
 namespace {
 
 TEST(WindowDrag, ADraggedMouseSteersTheRunnerSideways) {
-    if (!engine::gl::HasDisplay() || std::system("command -v xdotool > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs a display and xdotool";
+    ASSERT_TRUE(engine::gl::HasDisplay()) << "needs a display: run it under xvfb-run";
+    ASSERT_EQ(std::system("command -v xdotool > /dev/null 2>&1"), 0)
+        << "needs xdotool (scripts/setup installs it)";
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
     e.SetClock(std::make_unique<engine::SteadyClock>());
     engine::gl::WindowOptions wo;
@@ -30,7 +32,7 @@ TEST(WindowDrag, ADraggedMouseSteersTheRunnerSideways) {
     std::string error;
     auto window = engine::gl::Window::Open(wo, &error);
     ASSERT_TRUE(window) << error;
-    if (window->driver() != "x11") GTEST_SKIP() << "the pointer is X's only on x11";
+    ASSERT_EQ(window->driver(), "x11") << "xdotool moves X's pointer only";
     auto& renderer = e.GetService<engine::gl::GlRenderer>();
     ASSERT_TRUE(renderer.Attach(*window, &error)) << error;
     auto input = std::make_unique<engine::SdlInput>(e, window->sdlWindow());
@@ -44,19 +46,22 @@ TEST(WindowDrag, ADraggedMouseSteersTheRunnerSideways) {
 
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window->sdlWindow(), &wx, &wy);
-    // A tap to start once the curtain is open, then a drag of 150 pixels to the right.
+    // Once the level is announced (however long a loaded machine takes to get there): a tap to
+    // start it, then a drag of 150 pixels to the right.
     const int cx = wx + window->width() / 2, cy = wy + window->height() * 2 / 3;
-    std::string script = fmt::format(
-        "(sleep 2.5; xdotool mousemove {0} {1} click 1; sleep 0.6; xdotool mousedown 1;"
+    const std::string script = fmt::format(
+        "(sleep 0.3; xdotool mousemove {0} {1} click 1; sleep 0.6; xdotool mousedown 1;"
         " for i in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative 15 0; sleep 0.04; done;"
         " xdotool mouseup 1) > /dev/null 2>&1 &",
         cx, cy);
-    ASSERT_EQ(std::system(script.c_str()), 0);
+    bool announced = false;
+    if (auto game = TamselTemplate::Controllers::GameController::Instance())
+        game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
 
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now(), end = start + std::chrono::seconds(6);
-    auto last = start;
-    bool started = false;
+    const auto start = Clock::now();
+    auto last = start, end = start + std::chrono::seconds(30);
+    bool launched = false, started = false;
     float maxX = 0.0f;
     while (Clock::now() < end) {
         SDL_Event ev;
@@ -66,6 +71,11 @@ TEST(WindowDrag, ADraggedMouseSteersTheRunnerSideways) {
         last = now;
         e.Step(dt);
         window->Present();
+        if (announced && !launched) {
+            launched = true;
+            ASSERT_EQ(std::system(script.c_str()), 0);
+            end = Clock::now() + std::chrono::seconds(4);
+        }
         auto game = TamselTemplate::Controllers::GameController::Instance();
         started = started || (game && game->IsGameStarted);
         if (auto player = PlayerController::Instance())
@@ -73,6 +83,7 @@ TEST(WindowDrag, ADraggedMouseSteersTheRunnerSideways) {
     }
     renderer.Detach();
     std::filesystem::remove(save);
+    ASSERT_TRUE(launched) << "the level was not announced within 30 s";
     EXPECT_TRUE(started) << "the click started the level";
     EXPECT_GT(maxX, 0.4f) << "the drag moved the runner to the right";
 }
