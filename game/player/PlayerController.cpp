@@ -8,6 +8,7 @@
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
+#include "game/levelend/FullEffectController.h"
 #include "game/player/Coin.h"
 #include "game/player/FanusController.h"
 #include "game/player/MoneyUpgrade.h"
@@ -91,6 +92,11 @@ void PlayerController::ResetPlayer() {
     currentFanusLevel = 0;
     LoadFanus(0);
     if (currentlyHeldObject) engine().Destroy(*currentlyHeldObject);
+}
+
+void PlayerController::SwitchOffFullEffect() {
+    for (FullEffectController* effect : GetComponentsInChildren<FullEffectController>(true))
+        effect->SetActive(false);
 }
 
 TamselTemplate::Controllers::LevelFanus* PlayerController::CarriedFanus() const {

@@ -94,6 +94,7 @@ public:
     bool IsInEndGame() const override { return isInEndGame; }
     TamselTemplate::Controllers::LevelFanus* CarriedFanus() const override;
     engine::SceneObject* MoneyField() const override { return moneyFieldObject.Get(); }
+    void SwitchOffFullEffect() override;
 
     // Feedback for a coin that reached the fanus (or was purged), then the fanus counts it.
     void EarnMoney(Coin& coin);

@@ -57,6 +57,7 @@ void LevelController::CompleteLevel() {
         auto* body = dynamic_cast<engine::Component*>(player);
         if (auto* runner = body ? body->GetComponent<SimpleRunnerController>() : nullptr)
             runner->Pause();
+        player->SwitchOffFullEffect();
         if (engine::SceneObject* field = player->MoneyField()) field->SetActive(false);
         // A fanus replaced since the level started is gone: the one carried now is poured.
         if (!activeFanus) activeFanus = player->CarriedFanus();

@@ -1,6 +1,7 @@
 #pragma once
 // The player character as the template's controllers see it; the game's player controller is one.
-// The runner beside it reads its end-game flag, the level's completion its jar and money field.
+// The runner beside it reads its end-game flag; the level's completion takes its jar and switches
+// off its money field and full-jar effect.
 // Found by this type (GetComponent, FindObjectOfType), since the template cannot name the game's
 // class.
 namespace engine {
@@ -20,6 +21,8 @@ public:
     virtual LevelFanus* CarriedFanus() const = 0;
     // The money counter around the character; may be null.
     virtual engine::SceneObject* MoneyField() const = 0;
+    // Switches off the effect that pulses below the character while its jar is full, if any.
+    virtual void SwitchOffFullEffect() = 0;
 };
 
 }  // namespace TamselTemplate::Controllers

@@ -156,8 +156,14 @@ TEST(FullEffect, PulsesWhileTheFanusIsFull) {
     EXPECT_FALSE(text.activeSelf());
     EXPECT_EQ(effect.transform().localScale(), engine::Vec3(0.0f));
 
+    // The level completes with the fanus full: the completion switches the effect off, and it
+    // stays off while the full fanus is poured.
     fanus.currentValue = fanus.ValueCapacity;
-    w.level->LevelEndSequenceActive = true;  // the level completes with the fanus full
+    w.Frames(1);
+    ASSERT_TRUE(effect._isActive);
+    w.level->CompleteLevel();
+    EXPECT_FALSE(effect._isActive);
+    EXPECT_FALSE(text.activeSelf());
     w.Frames(2);
     EXPECT_FALSE(effect._isActive);
 }

@@ -20,6 +20,7 @@ public:
     bool IsInEndGame() const override { return inEndGame; }
     TamselTemplate::Controllers::LevelFanus* CarriedFanus() const override { return nullptr; }
     engine::SceneObject* MoneyField() const override { return nullptr; }
+    void SwitchOffFullEffect() override {}
 };
 
 constexpr double kDt = 1.0 / 60.0;
