@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "game/levelend/LevelEndBuildingBlock.h"
 #include "template/controllers/GameController.h"
+#include "template/helper/SoundController.h"
 
 using TamselTemplate::Controllers::GameController;
 
@@ -66,6 +67,7 @@ void HeavenDoorScript::DecreaseHealth(int decreaseAmount) {
                                                          std::numeric_limits<int>::max()));
     // Inside a held step (the end-game run) the payment is saved with the step alone: at once,
     // even if the step ends before the count-down does, and not at all if it is dropped.
+    if (decreaseAmount > 0) TamselTemplate::Helper::SoundController::PlayEffect(paySound);
     auto game = GameController::Instance();
     savedWithStep_ = game && game->IsHoldingSaves();
     if (savedWithStep_ && !saveID.empty()) game->SaveInt(saveID, end);
@@ -104,6 +106,7 @@ void HeavenDoorScript::OnTriggerEnter(engine::Collider& other) {
 }
 
 void HeavenDoorScript::OpenDoor(bool isMovingPast) {
+    if (!isMovingPast) TamselTemplate::Helper::SoundController::PlayEffect(openSound);
     if (parentBuildingBlock) parentBuildingBlock->SetLastObjectOpen(true);
     if (modelObject) {
         engine::Ref<engine::SceneObject> model = modelObject;
@@ -139,6 +142,8 @@ void HeavenDoorScript::Reflect(engine::Reflector<HeavenDoorScript>& r) {
     r.Field("doorOpenAmount", &C::doorOpenAmount);
     r.Field("objectToSlide", &C::objectToSlide);
     r.Field("modelObject", &C::modelObject);
+    r.Field("paySound", &C::paySound);
+    r.Field("openSound", &C::openSound);
     r.Method("DecreaseHealth", &C::DecreaseHealth);
     r.Method("OpenDoor", &C::OpenDoor);
     r.Method("UpdateText", &C::UpdateText);

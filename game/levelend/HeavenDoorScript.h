@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -39,6 +40,10 @@ public:
     engine::Ref<LevelEndBuildingBlock> parentBuildingBlock;
     // The closed model, removed when the door opens.
     engine::Ref<engine::SceneObject> modelObject;
+    // Heard as a payment starts counting down, and as the door opens once paid; either may be
+    // empty. A door found open (paid in an earlier attempt) opens without a sound.
+    engine::AudioClipPtr paySound;
+    engine::AudioClipPtr openSound;
 
     // Suffixes of the abbreviated amounts, by the amount they stand for.
     static const std::map<int, std::string> abbrevations;

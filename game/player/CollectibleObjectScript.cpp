@@ -11,6 +11,7 @@
 #include "game/player/MoneyUpgrade.h"
 #include "game/player/PlayerController.h"
 #include "game/track/WorkTableObject.h"
+#include "template/helper/SoundController.h"
 
 using engine::Vec3;
 namespace tween = engine::tween;
@@ -99,6 +100,7 @@ void CollectibleObjectScript::GetPicked(engine::Transform* objectToJumpTo) {
     for (const auto& c : moneyStacks)
         if (c) c->SetRotationsToZero();
     isPicked = true;
+    TamselTemplate::Helper::SoundController::PlayEffect(releaseSound);
     if (moneyStacks.empty() || !moneyStacks.front()) return;
     Coin& first = *moneyStacks.front();
     first.JumpToNextSpot(*objectToJumpTo);
@@ -315,6 +317,7 @@ void CollectibleObjectScript::Reflect(engine::Reflector<CollectibleObjectScript>
     r.Field("timeBetweenObjectJumpes", &C::timeBetweenObjectJumpes, engine::NonNegative);
     r.Field("maxStackCount", &C::maxStackCount, engine::NonNegative);
     r.Field("currentUpgrade", &C::currentUpgrade);
+    r.Field("releaseSound", &C::releaseSound);
 }
 
 ENGINE_REFLECT(CollectibleObjectScript)

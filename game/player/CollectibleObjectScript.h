@@ -5,6 +5,7 @@
 // tier of the coins it makes from then on.
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/DataCheck.h"
@@ -39,6 +40,8 @@ public:
     int currentUpgrade = 0;
     int substractionHappeningCount = 0;
     engine::Ref<WorkTableObject> substractionTable;
+    // Heard once as a table picks the pile up (through the sound controller); may be empty.
+    engine::AudioClipPtr releaseSound;
 
     int IndexOf(const Coin& coin) const;
 

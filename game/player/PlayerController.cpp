@@ -21,6 +21,8 @@
 #include "template/controllers/GameController.h"
 #include "template/controllers/HapticTimerController.h"
 #include "template/controllers/SimpleRunnerController.h"
+#include "template/helper/AudioController.h"
+#include "template/helper/SoundController.h"
 #include "template/managers/GameManager.h"
 #include "template/managers/LevelManager.h"
 
@@ -163,6 +165,7 @@ void PlayerController::UpgradeFanus() {
         if (next == nullptr) return;
         next->Born(carriedValue + pending, tiers);
         if (fanusLevelUpParticle) fanusLevelUpParticle->Play();
+        TamselTemplate::Helper::SoundController::PlayEffect(fanusReplacedSound);
         next->SetIncomingCoins(incoming);
         std::vector<Coin*> gone;
         for (const auto& ref : incoming) {
@@ -203,6 +206,7 @@ void PlayerController::EarnMoney(Coin& coin) {
             PlayPaperSound();
         }
     }
+    PlayCoinLandingCombo();
     if (FanusController* fanus = fanusController.Get()) {
         if (!coin.counted) ++caughtCoins_;
         fanus->CoinDropped(coin);
@@ -224,6 +228,19 @@ void PlayerController::PlayCoinSounds() {
 void PlayerController::PlayPaperSound() {
     if (!audioSource || _audioClips.empty()) return;
     audioSource->PlayOneShot(_audioClips[0], 0.5f);
+}
+
+void PlayerController::PlayCoinLandingCombo() {
+    if (!coinLandingSound || !TamselTemplate::Helper::SoundController::EffectsOn()) return;
+    using TamselTemplate::Helper::AudioController;
+    // One that has passed its quiet second goes at the end of this frame, with what it would play.
+    if (!landingCombo_ || landingCombo_->timer > landingCombo_->maxPassiveDuration) {
+        landingCombo_ = &AudioController::Create(coinLandingSound);
+        landingCombo_->Initialize();
+    } else if (landingCombo_->currentPitch > coinLandingTopPitch + 1e-4f) {
+        landingCombo_->ResetPitch();
+    }
+    landingCombo_->Play(0.0f);
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {
@@ -361,6 +378,9 @@ void PlayerController::Reflect(engine::Reflector<PlayerController>& r) {
     r.Field("moneyFieldObject", &C::moneyFieldObject);
     r.Field("fanusLevelUpParticle", &C::fanusLevelUpParticle);
     r.Field("canFanusUpgrade", &C::canFanusUpgrade);
+    r.Field("fanusReplacedSound", &C::fanusReplacedSound);
+    r.Field("coinLandingSound", &C::coinLandingSound);
+    r.Field("coinLandingTopPitch", &C::coinLandingTopPitch);
     ReflectEndGame(r);
     r.Method("ResetPlayer", &C::ResetPlayer);
     r.Method("LevelUpParticle", &C::LevelUpParticle);

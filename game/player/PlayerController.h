@@ -26,6 +26,9 @@ class SimpleRunnerController;
 namespace TamselTemplate::Managers {
 class GameManager;
 }
+namespace TamselTemplate::Helper {
+class AudioController;
+}
 
 class Coin;
 class FanusController;
@@ -53,6 +56,12 @@ public:
     engine::Ref<engine::SceneObject> currentlyHeldObject;
     engine::Ref<engine::ParticleEffect> fanusLevelUpParticle;
     bool canFanusUpgrade = true;
+    // Heard when the next fanus has taken the full one's place; may be empty.
+    engine::AudioClipPtr fanusReplacedSound;
+    // The glass's rising combo: an object with an audio source, played at a climbing pitch for
+    // each coin that lands, from the start pitch again after a pause or past the top pitch.
+    engine::Template coinLandingSound;
+    float coinLandingTopPitch = 2.0f;
 
     // --- the end-game run (PlayerEndGame.cpp) ---
     // Level money that one unit of forward distance is worth.
@@ -100,6 +109,8 @@ public:
     void EarnMoney(Coin& coin);
     void PlayCoinSounds();
     void PlayPaperSound();
+    // One play of the rising combo of coinLandingSound, unless the effects are switched off.
+    void PlayCoinLandingCombo();
     // Replaces a full fanus by the next catalogue entry.
     void UpgradeFanus();
     void LoadFanus(int index);
@@ -167,6 +178,8 @@ private:
     bool replacing_ = false;
     int pendingValue_ = 0;
     engine::RoutineId endGame_;
+    // Removes itself once a second passes without a landing; made again for the next one.
+    engine::Ref<TamselTemplate::Helper::AudioController> landingCombo_;
     int droppedMoney_ = 0;
     int caughtCoins_ = 0;
 };

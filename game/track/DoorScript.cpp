@@ -8,6 +8,7 @@
 #include "engine/text/Text3D.h"
 #include "engine/tween/Tween.h"
 #include "game/track/DoubleDoorScript.h"
+#include "template/helper/SoundController.h"
 
 void DoorScript::Start() {
     engine::LogDataProblems(*this);
@@ -38,7 +39,12 @@ void DoorScript::SetTableValue() {
     }
 }
 
+bool DoorScript::TakesAway() const {
+    return isDowngrade || (!isUpgrade && _mathSystem == WorkTableObject::mathSystem::Substract);
+}
+
 void DoorScript::ScaleDownAndGetDestroyed() {
+    TamselTemplate::Helper::SoundController::PlayEffect(TakesAway() ? lossSound : gainSound);
     DoubleDoorScript* pair = GetComponentInParent<DoubleDoorScript>();
     engine::SceneObject& scope = pair ? pair->sceneObject() : sceneObject();
     for (engine::Collider* c : scope.GetComponentsInChildren<engine::Collider>()) {
@@ -69,6 +75,8 @@ void DoorScript::Reflect(engine::Reflector<DoorScript>& r) {
     r.Field("_mathSystem", &C::_mathSystem);
     r.Field("isUpgrade", &C::isUpgrade);
     r.Field("isDowngrade", &C::isDowngrade);
+    r.Field("gainSound", &C::gainSound);
+    r.Field("lossSound", &C::lossSound);
     r.Method("SetTableValue", &C::SetTableValue);
     r.Method("ScaleDownAndGetDestroyed", &C::ScaleDownAndGetDestroyed);
 }

@@ -24,6 +24,16 @@ void SoundController::CreateSoundEffectAt(const std::string& clipPath) {
     if (engine::AudioClipPtr clip = engine::AudioClip::Load(clipPath)) CreateSoundEffect(clip);
 }
 
+void SoundController::PlayEffect(const engine::AudioClipPtr& clip) {
+    if (!clip) return;
+    if (auto sounds = Instance()) sounds->CreateSoundEffect(clip);
+}
+
+bool SoundController::EffectsOn() {
+    auto sounds = Instance();
+    return !sounds || sounds->isOn;
+}
+
 bool SoundController::IsClipPlaying(const engine::AudioClipPtr& clip) const {
     for (const engine::AudioSource* s : sceneObject().GetComponents<engine::AudioSource>()) {
         if (s->clip == clip) return true;

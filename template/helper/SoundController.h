@@ -23,6 +23,11 @@ public:
     void CreateSoundEffect(const engine::AudioClipPtr& clip);
     // The same for the clip of a data file, as designer-bound events name clips by path.
     void CreateSoundEffectAt(const std::string& clipPath);
+    // CreateSoundEffect on the scene's sound controller; nothing without one or without a clip,
+    // so that the game's moments can name a sound that a scene may leave out.
+    static void PlayEffect(const engine::AudioClipPtr& clip);
+    // True while the effects may sound: switched on, or no controller to switch them.
+    static bool EffectsOn();
     // True while any audio source on this object holds clip (playing or not).
     bool IsClipPlaying(const engine::AudioClipPtr& clip) const;
     void SwitchSound(bool on);

@@ -155,8 +155,8 @@ TEST_F(GameSounds, EverySoundIsShortUnclippedAtItsPeakLevelAndEndsFalling) {
     const std::vector<std::string> files = e.GetService<AudioSystem>().FilesIn("sounds");
     // The sounds the game's objects play.
     for (const char* name :
-         {"button", "coin", "door_negative", "door_positive", "fail", "jar_replaced",
-          "money_door_open", "money_door_pay", "pile_release", "table_join", "win"}) {
+         {"button", "coin", "coin_glass", "door_negative", "door_positive", "fail", "jar_replaced",
+          "money_door_open", "money_door_pay", "paper", "pile_release", "table_join", "win"}) {
         EXPECT_NE(std::find(files.begin(), files.end(), std::string("sounds/") + name + ".json"),
                   files.end())
             << name;
@@ -202,6 +202,31 @@ TEST_F(GameSounds, ACoinClinksWithItsThreePartialsAndDecaysFast) {
     }
     EXPECT_GE(down40, 0.06);
     EXPECT_LE(down40, 0.12);
+}
+
+TEST_F(GameSounds, TheGlassTinksHighAndShortUnderTheCoin) {
+    const Samples s = Heard("sounds/coin_glass.json");
+    EXPECT_NEAR(Dominant(s, 0.005, 0.03, 2000, 5000, 5), 3520, 10);
+    // Higher than the coin's clink, and gone in about half its time.
+    EXPECT_GT(Dominant(s, 0.005, 0.03, 2000, 5000, 5),
+              Dominant(Heard("sounds/coin.json"), 0.005, 0.03, 2000, 5000, 5) + 1000);
+    EXPECT_LT(Db(Rms(s, 0.06, 0.07)), Db(Rms(s, 0, 0.01)) - 30);
+}
+
+TEST_F(GameSounds, PaperRustlesInTwoStrokesOfNoise) {
+    const Samples s = Heard("sounds/paper.json");
+    // Noise, not a tone: no band of 200 Hz holds much more than its share.
+    double most = 0, all = 0;
+    for (double lo = 1000; lo < 6000; lo += 200) {
+        const double b = Band(s, lo, lo + 200, 0.01, 0.06);
+        most = std::max(most, b);
+        all += b;
+    }
+    EXPECT_LT(most, 0.25 * all);
+    // Two strokes: a dip between them, in the upper-middle band of paper.
+    EXPECT_LT(Db(Rms(s, 0.068, 0.076)), Db(Rms(s, 0.02, 0.04)) - 6);
+    EXPECT_LT(Db(Rms(s, 0.068, 0.076)), Db(Rms(s, 0.09, 0.11)) - 6);
+    EXPECT_GT(Centroid(s, 0.01, 0.06), 1800);
 }
 
 TEST_F(GameSounds, ATableJoinKnocksLowAndDropsInPitch) {

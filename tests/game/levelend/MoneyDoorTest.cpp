@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Math.h"
+#include "template/helper/SoundController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using levelendtest::Door;
 using levelendtest::LevelEndWorld;
 using levelendtest::SaveFile;
+using roadtest::RoadWorld;
 
 TEST(AbbreviateNumber, DividesByTheLargestFittingKeyTowardsZero) {
     const struct {
@@ -112,6 +114,36 @@ TEST(MoneyDoor, APartPaymentIsKeptAcrossARestartAndTheRestOpensIt) {
         EXPECT_GT(widest, 110.5f);
         EXPECT_TRUE(w.DesignEvents().empty()) << "no second unlock event";
     }
+}
+
+// Each payment is heard as it starts, and the opening once the last one has counted down; a door
+// found open (paid in an earlier attempt) opens without a sound.
+TEST(MoneyDoor, PaymentsAndTheOpeningAreHeard) {
+    LevelEndWorld w(false);
+    w.Object("SoundController").AddComponent<TamselTemplate::Helper::SoundController>();
+    Door d = w.Block(0, {400}, 800, "heard");
+    Door paid = w.Block(20, {400}, 800, "paid_before");
+    w.engine.store().SetInt("paid_before", 0);
+    for (HeavenDoorScript* door : {d.door, paid.door}) {
+        door->paySound = RoadWorld::Clip("pay");
+        door->openSound = RoadWorld::Clip("open");
+    }
+    w.Frames(1);
+    EXPECT_EQ(paid.door->currentHealth, 0);
+    EXPECT_EQ(w.Sounds("open"), 0) << "found open";
+
+    d.door->DecreaseHealth(300);
+    EXPECT_EQ(w.Sounds("pay"), 1);
+    w.Seconds(2.1);
+    EXPECT_EQ(w.Sounds("open"), 0);
+    d.door->DecreaseHealth(0);
+    EXPECT_EQ(w.Sounds("pay"), 1) << "nothing paid, nothing heard";
+    d.door->DecreaseHealth(500);
+    EXPECT_EQ(w.Sounds("pay"), 2);
+    w.Seconds(1.9);
+    EXPECT_EQ(w.Sounds("open"), 0) << "still counting down";
+    w.Seconds(0.2);
+    EXPECT_EQ(w.Sounds("open"), 1);
 }
 
 TEST(MoneyDoor, APaymentInsideAHeldStepIsSavedWithTheStepOnly) {

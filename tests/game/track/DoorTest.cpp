@@ -3,6 +3,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/text/Text3D.h"
 #include "game/track/DoorScript.h"
+#include "template/helper/SoundController.h"
 #include "tests/game/RoadWorld.h"
 
 namespace {
@@ -84,6 +85,41 @@ TEST_F(DoorTest, TakingOneDoorOfAPairRemovesBothAndOnlyItsTableJoins) {
     EXPECT_EQ(w.stack->frontStack[1], left);
     EXPECT_TRUE(pairObject) << "the pair's parent stays";
     EXPECT_EQ(pair.GetComponentsInChildren<DoorScript>().size(), 0u);
+}
+
+// What the door hands over is heard as it is taken: a gain, or a loss for the doors that take
+// away. Through the sound controller, so a scene without one stays silent.
+TEST_F(DoorTest, ATakenDoorSoundsItsGainOrItsLoss) {
+    struct Case {
+        Op op;
+        bool up, down;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {Op::Additive, false, false, "gain"},  {Op::Multiply, false, false, "gain"},
+        {Op::Substract, false, false, "loss"}, {Op::Additive, true, false, "gain"},
+        {Op::Additive, false, true, "loss"},   {Op::Substract, true, false, "gain"}};
+    DoorScript& silent = Door(Op::Additive, 1);
+    silent.gainSound = RoadWorld::Clip("gain");
+    w.Frames(1);
+    w.player->OnTriggerEnter(*silent.GetComponent<engine::Collider>());
+    EXPECT_EQ(w.Sounds("gain"), 0) << "no sound controller in the scene";
+
+    w.Object("SoundController").AddComponent<TamselTemplate::Helper::SoundController>();
+    float z = 40.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.heard) + " " + std::to_string(static_cast<int>(c.op)));
+        DoorScript& door = Door(c.op, 2, c.up, c.down);
+        door.transform().SetPosition({0, 0, z += 10.0f});  // beyond the stack that grows
+        door.gainSound = RoadWorld::Clip("gain");
+        door.lossSound = RoadWorld::Clip("loss");
+        w.Frames(1);
+        w.audio.calls.clear();
+        w.player->OnTriggerEnter(*door.GetComponent<engine::Collider>());
+        EXPECT_EQ(w.Sounds(c.heard), 1);
+        EXPECT_EQ(w.Sounds(std::string(c.heard) == "gain" ? "loss" : "gain"), 0);
+        w.Seconds(1.1);  // the effect's source goes 1 s after its clip
+    }
 }
 
 TEST_F(DoorTest, ASingleDoorRemovesOnlyItself) {
