@@ -83,8 +83,10 @@ void OperatorGate::SpawnObject(engine::SceneObject& obj) {
     const engine::Vec2 dir2 = random.InsideUnitCircle();
     const engine::Vec3 dir = engine::math::Normalize(engine::Vec3(dir2.x, dir2.y, 0.0f));
     const engine::Vec3 offset = d * (dir.x * spawnPivot->right() + dir.y * spawnPivot->up());
-    engine::SceneObject* copy =
-        engine::Instantiate(obj, transform().position() + offset, obj.transform().rotation());
+    // Copies stand beside the gate under its own parent, so that they go with the level that
+    // made them rather than outlive it at the scene's root.
+    engine::SceneObject* copy = engine::Instantiate(
+        obj, transform().position() + offset, obj.transform().rotation(), transform().parent());
     if (copy != nullptr) _ignoredObjects.emplace_back(copy);
 }
 

@@ -115,6 +115,39 @@ TEST_F(GateTest, AnObjectIsCountedOnceAndOtherTagsPass) {
     EXPECT_EQ(gate.queuedCopies(), 0u);
 }
 
+// A gate placed in a level leaves its copies in that level: they go when the level goes, and a
+// gate at the scene's root leaves them there.
+TEST_F(GateTest, CopiesGoWithTheGatesParent) {
+    auto& level = Object("Level");
+    OperatorGate& gate = Gate(Ops::Multiply, 3, {0, 0, 4});
+    gate.transform().SetParent(&level.transform(), true);
+    auto& coin = Tagged("Coin");
+    Frames(1);
+    Enter(gate, coin);
+    Frames(30);
+    ASSERT_EQ(Live("Coin"), 3);
+    for (auto* o : engine.AllObjects()) {
+        if (o->name != "Coin" || o == &coin) continue;
+        EXPECT_EQ(o->transform().parent(), &level.transform());
+        const Vec3 p = o->transform().position();
+        EXPECT_GE(engine::math::Magnitude(p - Vec3(0, 0, 4)), 0.5f - 1e-4f)
+            << "placed in the world";
+    }
+    engine.DestroyImmediate(level);
+    EXPECT_EQ(Live("Coin"), 1) << "only the coin that passed is left";
+
+    OperatorGate& rootGate = Gate(Ops::Multiply, 2);
+    auto& other = Tagged("Other");
+    Frames(1);
+    Enter(rootGate, other);
+    Frames(30);
+    for (auto* o : engine.AllObjects()) {
+        if (o->name != "Other" || o == &other) continue;
+        EXPECT_EQ(o->transform().parent(), nullptr);
+    }
+    EXPECT_EQ(Live("Other"), 2);
+}
+
 TEST_F(GateTest, SubtractionAndDivisionRemoveTheirShare) {
     struct Case {
         Ops op;
