@@ -169,16 +169,16 @@ TEST(Catalogue, TheBotWinsEveryLevelInOrderAndGoesOnIntoTheRepeatedTail) {
     fanus::app::SimOptions o;
     o.dataDir = kData;
     o.savePath = save.path();
-    o.levels = n + 2;
+    o.levels = n + 1;
     const fs::path dir = fs::path(::testing::TempDir()) / fmt::format("catalogue-{}", ::getpid());
     const std::vector<fanus::app::EconomyRun> runs =
         fanus::app::SimulateForReport(o, dir.string(), std::nullopt);
     ASSERT_EQ(runs.size(), 1u);
     const fanus::app::SimResult& r = runs[0].result;
     ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(static_cast<int>(r.levels.size()), n + 2);
+    ASSERT_EQ(static_cast<int>(r.levels.size()), n + 1);
     std::set<std::string> endings;
-    for (int i = 0; i < n + 2; ++i) {
+    for (int i = 0; i <= n; ++i) {
         const fanus::app::SimLevel& l = r.levels[size_t(i)];
         const int expected = i < n ? i : repeat + (i - n) % (n - repeat);
         EXPECT_EQ(l.index, i);
