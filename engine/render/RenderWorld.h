@@ -59,9 +59,11 @@ public:
 
     // Drawn with while no Light component is enabled.
     DirectionalLight light;
-    // A line the window shows across the middle over everything (e.g. "Paused"); empty shows
-    // nothing. Headless runs keep it unseen.
+    // A line the window shows across the middle over everything, the rest dimmed (e.g.
+    // "Paused"); empty shows nothing. Headless runs keep it unseen.
     std::string statusText;
+    // A smaller line under statusText (e.g. how to go on); shown only with it.
+    std::string statusHint;
     // The first enabled Light component's settings, else light.
     DirectionalLight CurrentLight() const;
 

@@ -30,7 +30,9 @@ void DesktopControls::SetPaused(bool paused) {
     } else {
         time.timeScale = scaleBeforePause_;
     }
-    engine().GetService<engine::RenderWorld>().statusText = paused ? "Paused" : "";
+    auto& world = engine().GetService<engine::RenderWorld>();
+    world.statusText = paused ? "Paused" : "";
+    world.statusHint = paused ? "Tap to resume" : "";
 }
 
 void DesktopControls::OnCreate() {
@@ -76,7 +78,8 @@ void DesktopControls::OnGUI() {
         const auto out = fmt::format_to_n(text, sizeof text, "{} fps", frameRate_);
         frameRateText_.assign(text, std::min(out.size, sizeof text));
     }
-    if (!engine().application.isDebugBuild || frameRateText_.empty()) return;
+    const engine::ApplicationState& app = engine().application;
+    if (!app.isDebugBuild || frameRateText_.empty()) return;
     engine::GUIStyle style;
     style.fontSize = 18;
     style.textColor = engine::Color(1.0f, 1.0f, 1.0f, 0.85f);

@@ -1,13 +1,12 @@
 #pragma once
 // The desktop's stand-ins for what a phone gives the player, read from the keys: Escape pauses
-// and resumes (time scale 0, the remembered scale restored, "Paused" across the window), as a
-// lost window focus pauses and a touch resumes; F switches between the window and the full
-// screen, F12 saves the frame to screenshots/ in the user data folder, and F11 starts a capture
-// of every frame into captures/ there and stops it. Debug builds show the frame rate in the top
-// left corner.
-// A pause or a lost window focus is told to the analytics, which then write what they buffer,
-// as the game may not come back. fanus play puts it in the game scene; the scenes do not. It
-// stays across scene loads, so the keys work in every scene the game goes to.
+// and resumes (time scale 0, the remembered scale restored, "Paused" across the window and "Tap
+// to resume" under it), as a lost window focus pauses and a touch resumes; F switches between the
+// window and the full screen, F12 saves the frame to screenshots/ in the user data folder, and F11
+// starts a capture of every frame into captures/ there and stops it. Debug builds show the frame
+// rate in the top left corner. A pause or a lost window focus is told to the analytics, which then
+// write what they buffer, as the game may not come back. fanus play puts it in the game scene; the
+// scenes do not. It stays across scene loads, so the keys work in every scene the game goes to.
 #include <string>
 
 #include "engine/core/Component.h"

@@ -31,8 +31,8 @@ void TutorialHand::OnEnable() {
 }
 
 void TutorialHand::Update() {
-    // Real time: the hint keeps moving in a slowed-down game too.
-    const float dt = engine().time.unscaledDeltaTime;
+    // Game time: a pause stops the hand with the rest of the game.
+    const float dt = engine().time.deltaTime;
     if (!dragged_) {
         for (const engine::Finger& f : engine().GetService<engine::TouchInputSystem>().fingers()) {
             const engine::Vec2 d = f.screenPosition - f.startScreenPosition;

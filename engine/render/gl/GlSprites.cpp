@@ -102,13 +102,20 @@ void GlRenderer::DrawUi() {
                  l.alignment, l.color);
         }
     }
-    // The status line, on a dark band across the middle over everything.
-    if (const std::string& statusText = engine().GetService<RenderWorld>().statusText;
-        !statusText.empty()) {
+    // The status line, on a dark band across the middle over everything, which it dims: the
+    // game is plainly stopped.
+    const RenderWorld& world = engine().GetService<RenderWorld>();
+    if (const std::string& statusText = world.statusText; !statusText.empty()) {
+        Quad({0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}, Color(0, 0, 0, 0.35f));
         const Rect band{0, h * 0.5f - 50, w, 100};
         Quad({band.x, band.y, 0}, {band.xMax(), band.y, 0}, {band.xMax(), band.yMax(), 0},
-             {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.55f));
+             {band.x, band.yMax(), 0}, Color(0, 0, 0, 0.45f));
         Text(&statusText, statusText, band, 56, TextAnchor::MiddleCenter, Color::White());
+        if (const std::string& hint = world.statusHint; !hint.empty()) {
+            const Rect below{0, band.y - 52, w, 44};
+            Text(&hint, hint, below, 28, TextAnchor::MiddleCenter, Color::White(), nullptr,
+                 Color(0.17f, 0.17f, 0.23f, 1.0f), 0.14f);
+        }
     }
     FlushSprites(ScreenMatrix());
 }

@@ -88,9 +88,10 @@ TEST_F(DesktopControlsTest, LosingTheFocusPausesUntilATouchOrEscapeAndFSwitchesT
     auto* fingers = w.engine.GetService<engine::TouchInputSystem>().scripted();
     for (const bool byTouch : {true, false}) {
         w.engine.application.focused = false;
-        w.Frames(1);
+        w.Frames(2);
         EXPECT_TRUE(controls.paused());
         EXPECT_EQ(Status(), "Paused");
+        EXPECT_EQ(w.engine.GetService<engine::RenderWorld>().statusHint, "Tap to resume");
         // Coming back to the window leaves the game paused: the player says when to go on.
         w.engine.application.focused = true;
         w.Frames(2);
@@ -106,6 +107,7 @@ TEST_F(DesktopControlsTest, LosingTheFocusPausesUntilATouchOrEscapeAndFSwitchesT
         EXPECT_FALSE(controls.paused()) << (byTouch ? "a touch" : "Escape");
         EXPECT_EQ(w.engine.time.timeScale, 1.0f);
         EXPECT_EQ(Status(), "");
+        EXPECT_EQ(w.engine.GetService<engine::RenderWorld>().statusHint, "");
     }
 
     EXPECT_FALSE(w.engine.application.fullScreen);

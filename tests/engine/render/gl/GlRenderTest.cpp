@@ -387,12 +387,16 @@ TEST_F(GlRenderTest, OverlayLabelsSitFromTheTopLeftOverTheScene) {
 TEST_F(GlRenderTest, ScreenshotFileEqualsTheFrameReadBack) {
     Cube(Color(0.2f, 0.6f, 0.9f, 1)).transform().SetRotation(math::Euler(20, 30, 0));
     e.GetService<RenderWorld>().statusText = "Paused";
+    e.GetService<RenderWorld>().statusHint = "Tap to resume";
     const RgbaImage frame = Frame();
-    // The pause banner darkens a band across the middle and writes its text in white there.
-    EXPECT_TRUE(Near(At(frame, 5, 480), Color(0.225f, 0.225f, 0.225f), 0.03f))
+    // The pause banner dims the frame, darkens a band across the middle more and writes its
+    // text in white there, its hint under it.
+    EXPECT_TRUE(Near(At(frame, 5, 480), Color(0.179f, 0.179f, 0.179f), 0.03f))
         << Str(At(frame, 5, 480));
     EXPECT_GT(CountNear(frame, Color::White(), {0, 430, 540, 100}), 200);
-    EXPECT_TRUE(Near(At(frame, 5, 600), kGrey));
+    EXPECT_GT(CountNear(frame, Color::White(), {0, 378, 540, 44}), 100);
+    EXPECT_TRUE(Near(At(frame, 5, 700), Color(0.325f, 0.325f, 0.325f), 0.03f))
+        << Str(At(frame, 5, 700));
     const auto path = std::filesystem::temp_directory_path() /
                       ("fanus_shot_" + std::to_string(::getpid()) + ".png");
     std::string error;
