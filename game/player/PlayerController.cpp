@@ -89,7 +89,11 @@ void PlayerController::ResetPlayer() {
     for (MoneyUpgrade* coin : GetComponentsInChildren<MoneyUpgrade>()) {
         engine().Destroy(coin->sceneObject());
     }
-    if (_simpleRunnerController) _simpleRunnerController->ResetMoveSpeed();
+    if (_simpleRunnerController) {
+        _simpleRunnerController->ResetMoveSpeed();
+        // A level that ended in a narrowed lane (a divider, a jump pad) leaves no bounds behind.
+        _simpleRunnerController->ResetMovementConstraints();
+    }
     if (moneyFieldObject) moneyFieldObject->SetActive(true);
     currentFanusLevel = 0;
     LoadFanus(0);

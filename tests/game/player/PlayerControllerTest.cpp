@@ -50,6 +50,7 @@ TEST_F(PlayerTest, ResetPlayerPutsEverythingBack) {
     w.playerObject->transform().SetPosition({1, 2, 30});
     w.player->isInEndGame = true;
     w.player->canFanusUpgrade = false;
+    w.runner->SetMovementConstraints(0.85f, 0.85f);  // the level ended in a narrowed lane
     field.transform().SetLocalPosition({0, 3, 0});
     field.SetActive(false);
     w.game->WinGame();
@@ -62,6 +63,8 @@ TEST_F(PlayerTest, ResetPlayerPutsEverythingBack) {
     EXPECT_TRUE(w.player->canFanusUpgrade);
     EXPECT_TRUE(field.activeSelf());
     EXPECT_FLOAT_EQ(field.transform().localPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(w.runner->leftLimit(), -1.5f) << "the whole road again";
+    EXPECT_FLOAT_EQ(w.runner->rightLimit(), 1.5f);
 }
 
 TEST_F(PlayerTest, TheFanusIsReplacedWhenTheLevelMoneyReachesItsCapacity) {
