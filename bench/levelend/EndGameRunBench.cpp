@@ -1,14 +1,16 @@
 // The end-game run at its heaviest, on the game scene of the data folder as the program boots it:
-// the first level started with a touch and its own pieces cleared away, then a level-end line
+// the first level started with a touch and its content cleared away, then a level-end line
 // crossed with level money for a long last walk. Walking hundreds of units a second, the player
 // drops paper money at every frame (four seconds of it lie behind), pops up gold every few frames
 // and counts the wallet and the level money on their labels at every frame. BM_EndGameWalk times
 // Engine::Step alone and reports the median frame and the heap allocations of each frame on the
-// frame thread (sanitizer builds count none).
+// frame thread (sanitizer builds count none); FANUS_BENCH_ALLOC_STACKS=N prints the stacks of the
+// first N of them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,12 +25,8 @@
 #include "engine/services/Haptics.h"
 #include "game/flow/ActiveLevel.h"
 #include "game/levelend/LevelEndManager.h"
-#include "game/player/CollectibleObjectScript.h"
 #include "game/player/PlayerController.h"
-#include "game/track/DoorScript.h"
-#include "game/track/WorkTableObject.h"
 #include "template/controllers/GameController.h"
-#include "template/helper/TriggerEvents.h"
 #include "template/managers/GameManager.h"
 
 namespace {
@@ -70,14 +68,14 @@ public:
             error = "no level was announced";
             return false;
         }
-        // The level's own pieces and end triggers go: only the bench's line is on the road.
-        for (auto* t : e.FindObjectsOfType<WorkTableObject>())
-            if (t->isPickable) e.DestroyImmediate(t->sceneObject());
-        for (auto* d : e.FindObjectsOfType<DoorScript>()) e.DestroyImmediate(d->sceneObject());
-        for (auto* p : e.FindObjectsOfType<CollectibleObjectScript>())
-            e.DestroyImmediate(p->sceneObject());
-        for (auto* t : e.FindObjectsOfType<TamselTemplate::Helper::TriggerEvents>())
-            e.DestroyImmediate(t->sceneObject());
+        // The level's own content goes: the walk meets nothing but the bench's line.
+        engine::Transform* level = ActiveLevelRoot();
+        if (level == nullptr) {
+            error = "no level was loaded";
+            return false;
+        }
+        const std::vector<engine::Transform*> pieces = level->children();
+        for (engine::Transform* piece : pieces) e.DestroyImmediate(piece->sceneObject());
         e.Step(kDt);
         const engine::Vec2 centre{static_cast<float>(e.application.screenWidth) * 0.5f,
                                   static_cast<float>(e.application.screenHeight) * 0.5f};
@@ -96,7 +94,7 @@ public:
         player_->moveAfterDoorTime = kWalkSeconds;
         manager->SetLevelMoney(kLevelMoney);
         engine::SceneObject& line = e.CreateObject("LevelEndLine");
-        line.transform().SetParent(ActiveLevelRoot(), true);
+        line.transform().SetParent(level, true);
         line.AddComponent<LevelEndManager>().OnTriggerEnter(*contact);
         for (int i = 0; i < kSettleFrames; ++i) e.Step(kDt);
         if (!Walking()) {
@@ -129,6 +127,9 @@ void BM_EndGameWalk(benchmark::State& state) {
     allocs.reserve(static_cast<size_t>(state.max_iterations));
     const int dropped0 = walk.player().DroppedMoneyCount();
     const int wallet0 = walk.game().Money;
+    // Asked to print the stacks of allocations (FANUS_BENCH_ALLOC_STACKS=N), attribute them.
+    const bool trace = std::getenv("FANUS_BENCH_ALLOC_STACKS") != nullptr;
+    if (trace) bench::SetAttribution(true);
     bench::CountOnThisThread();
     for (auto _ : state) {
         const uint64_t a0 = bench::Allocations().total;
@@ -137,6 +138,7 @@ void BM_EndGameWalk(benchmark::State& state) {
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         allocs.push_back(static_cast<double>(bench::Allocations().total - a0));
     }
+    if (trace) bench::SetAttribution(false);
     if (!walk.Walking()) {
         state.SkipWithError("the walk ended while it was measured");
         return;
