@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <string>
 
 #include "engine/core/Math.h"
+#include "engine/data/AssetDatabase.h"
+#include "engine/text/Text3D.h"
 #include "template/helper/SoundController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
 
@@ -114,6 +118,20 @@ TEST(MoneyDoor, APartPaymentIsKeptAcrossARestartAndTheRestOpensIt) {
         EXPECT_GT(widest, 110.5f);
         EXPECT_TRUE(w.DesignEvents().empty()) << "no second unlock event";
     }
+}
+
+// The game's own money door: its board above the wings shows what is paid and owed, and the lock
+// in the middle keeps its sign.
+TEST(MoneyDoor, TheGamesDoorCountsOnItsBoardNotOnItsLock) {
+    LevelEndWorld w(false);
+    w.engine.GetService<engine::AssetDatabase>().SetRoot(FANUS_SOURCE_DIR "/data");
+    auto& door = w.Place<HeavenDoorScript>("templates/levelend/money_door.json", {0, 0, 10});
+    door.saveID = "board";
+    w.Frames(1);
+    std::map<std::string, std::string> texts;
+    for (const engine::Text3D* t : door.GetComponentsInChildren<engine::Text3D>(true))
+        texts[t->sceneObject().name] = t->text;
+    EXPECT_EQ(texts, (std::map<std::string, std::string>{{"Label", "$0/ $500"}, {"Sign", "$"}}));
 }
 
 // Each payment is heard as it starts, and the opening once the last one has counted down; a door
