@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +25,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/player/PlayerController.h"
 #include "template/controllers/GameController.h"
+#include "tests/app/TempSave.h"
 
 namespace {
 
@@ -133,11 +133,14 @@ TEST(WindowSession, ThreeLevelsTheSoundButtonAndTheIdleAreaAndBackWithoutAnError
     ASSERT_EQ(window->driver(), "x11") << "xdotool moves X's pointer only";
     auto& renderer = e.GetService<engine::gl::GlRenderer>();
     ASSERT_TRUE(renderer.Attach(*window, &error)) << error;
+    // The window goes before the engine: the renderer lets go of it first, however the test ends.
+    struct Detach {
+        engine::gl::GlRenderer& renderer;
+        ~Detach() { renderer.Detach(); }
+    } detach{renderer};
     engine::gl::SdlPlatform platform(e, *window);
-    const std::string save =
-        (std::filesystem::temp_directory_path() / "fanus_window_session.db").string();
-    std::filesystem::remove(save);
-    fanus::app::BootOptions boot{.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save};
+    apptest::TempSave save("window_session");
+    fanus::app::BootOptions boot{.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save.path()};
     ASSERT_TRUE(fanus::app::Boot(e, boot, error)) << error;
 
     Session s(e, *window);
@@ -217,8 +220,6 @@ TEST(WindowSession, ThreeLevelsTheSoundButtonAndTheIdleAreaAndBackWithoutAnError
             steered = std::max(steered, player->transform().position().x);
         return s.Frame(frame);
     });
-    renderer.Detach();
-    std::filesystem::remove(save);
     EXPECT_EQ(s.Waiting(), "nothing") << "after " << frames << " frames:\n" << s.history;
     std::vector<std::string> errors;
     for (const auto& entry : log.entries())
