@@ -135,8 +135,9 @@ engine::RgbaImage DrawEconomyChart(const std::vector<EconomyRun>& runs, std::str
                     canvas.RoundRect(x - barWidth / 2, y, x + barWidth / 2, bottom - 4, 6,
                                      kStyles[r].bar);
                 }
+                // Over the bar, or inside its top where the pills' rows would cover it.
                 if (r == 0 && count <= 16)
-                    canvas.Text(Short(levels[i].money), x, y - 8, 16, white,
+                    canvas.Text(Short(levels[i].money), x, y < top + 24 ? y + 22 : y - 8, 16, white,
                                 ChartCanvas::Align::Centre, 2);
             }
         }
