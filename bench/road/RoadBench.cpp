@@ -4,7 +4,8 @@
 // stream along the stack into the fanus, whose capacities make it add illusion coins as its value
 // grows. BM_RoadStreamStep times Engine::Step alone (logic, tweens, physics); BM_RoadStreamWindow
 // times the window's frame as fanus play runs it. Both report the median frame and the heap
-// allocations of a steady frame on the frame thread (sanitizer builds count none).
+// allocations of a steady frame on the frame thread (sanitizer builds count none). The step is also
+// timed with piles of 100 and 1,000 coins, for how the cost grows with the load.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/pool/Pool.h"
 #include "engine/services/Haptics.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
@@ -48,6 +50,7 @@ using TamselTemplate::Controllers::GameController;
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kTables = 10;
+// The pile's coins unless the benchmark names another count.
 constexpr int kCoins = 300;
 
 // Haptics played nowhere: the logging backend writes a line per preset, which is not the game's
@@ -79,7 +82,7 @@ private:
 class Stream {
 public:
     template <class Step, class Tap>
-    bool Start(engine::Engine& e, Step&& step, Tap&& tap, std::string& error) {
+    bool Start(engine::Engine& e, Step&& step, Tap&& tap, int pileCoins, std::string& error) {
         e.GetService<engine::Haptics>().SetBackend(std::make_unique<SilentHaptics>());
         if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
                               error))
@@ -130,6 +133,8 @@ public:
             stack.CollisionHappened(*w);
         }
         for (int i = 0; i < 30; ++i) step();
+        // As a level load does: the coins of the stretch to come wait in the pool.
+        engine::Pool::Prewarm(engine::Template::Load("templates/coins/coin.json"), 2 * pileCoins);
         engine::SceneObject* pile = engine::Instantiate(
             engine::Template::Load("templates/track/money_pile.json"),
             {0, 0.13f, player->transform().position().z + 26.0f}, engine::math::Identity());
@@ -138,8 +143,8 @@ public:
             error = "no money pile";
             return false;
         }
-        coins->startingStack = kCoins;
-        coins->maxStackCount = kCoins + 50;
+        coins->startingStack = pileCoins;
+        coins->maxStackCount = pileCoins + 50;
         for (int i = 0; i < 600 && !coins->isPicked; ++i) step();
         if (!coins->isPicked) {
             error = "the stack never reached the pile";
@@ -255,13 +260,20 @@ void BM_RoadStreamStep(benchmark::State& state) {
         input.Up(0, p);
         step();
     };
-    if (!stream.Start(e, step, tap, error)) {
+    if (!stream.Start(e, step, tap, static_cast<int>(state.range(0)), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     MeasureFrames(state, e, step, stream);
 }
-BENCHMARK(BM_RoadStreamStep)->Unit(benchmark::kMicrosecond)->Iterations(360)->Repetitions(3);
+// The cost against the load: piles of 100, 300 and 1,000 coins.
+BENCHMARK(BM_RoadStreamStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(360)
+    ->Repetitions(3)
+    ->Arg(kCoins)
+    ->Arg(100)
+    ->Arg(1000);
 
 #if FANUS_BENCH_WINDOW
 
@@ -306,7 +318,7 @@ void BM_RoadStreamWindow(benchmark::State& state) {
             }
         };
         Stream stream;
-        if (!stream.Start(e, frame, tap, error)) {
+        if (!stream.Start(e, frame, tap, kCoins, error)) {
             state.SkipWithError(error.c_str());
             renderer.Detach();
             return;

@@ -1,6 +1,7 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -12,6 +13,61 @@ thread_local const Engine* tCurrentEngine = nullptr;
 }  // namespace
 
 namespace detail {
+
+namespace {
+
+// Frames by size class of 64 bytes up to 4 KiB; larger ones go to the heap each time. Sanitizer
+// builds keep the heap's own checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFrames = false;
+#else
+constexpr bool kKeepFrames = true;
+#endif
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+// Set once the thread's store is gone: frames freed after it (by an engine that outlives the
+// thread's locals) go straight back to the heap.
+thread_local bool tFramesGone = false;
+
+struct FrameStore {
+    std::vector<void*> free[kFrameClasses];
+    ~FrameStore() {
+        tFramesGone = true;
+        for (auto& list : free)
+            for (void* f : list) ::operator delete(f);
+    }
+};
+thread_local FrameStore tFrames;
+
+std::size_t FrameClass(std::size_t size) {
+    return (size + kFrameClass - 1) / kFrameClass;
+}
+
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (!kKeepFrames || c >= kFrameClasses || tFramesGone) return ::operator new(c* kFrameClass);
+    auto& list = tFrames.free[c];
+    if (list.empty()) return ::operator new(c* kFrameClass);
+    void* f = list.back();
+    list.pop_back();
+    return f;
+}
+
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (!kKeepFrames || c >= kFrameClasses || tFramesGone) {
+        ::operator delete(frame);
+        return;
+    }
+    try {
+        tFrames.free[c].push_back(frame);
+    } catch (...) {
+        ::operator delete(frame);
+    }
+}
 
 bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,
                 std::coroutine_handle<> leaf) {
@@ -49,7 +105,13 @@ RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
                      owner.name());
         return {};
     }
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry;
+    if (spare_.empty()) {
+        entry = std::make_unique<Entry>();
+    } else {
+        entry = std::move(spare_.back());
+        spare_.pop_back();
+    }
     entry->id = ++nextId_;
     entry->owner = owner.handle();
     entry->ownerPtr = &owner;
@@ -187,8 +249,17 @@ void RoutineScheduler::RunEndOfFrame() {
 }
 
 void RoutineScheduler::Compact() {
-    std::erase_if(entries_,
-                  [](const std::unique_ptr<Entry>& e) { return e->stopped && !e->running; });
+    // Ended entries are kept for the routines to come.
+    size_t w = 0;
+    for (auto& e : entries_) {
+        if (e->stopped && !e->running) {
+            *e = Entry{};
+            spare_.push_back(std::move(e));
+        } else {
+            entries_[w++] = std::move(e);
+        }
+    }
+    entries_.resize(w);
 }
 
 size_t RoutineScheduler::count() const {

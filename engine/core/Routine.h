@@ -6,6 +6,7 @@
 // A routine may co_await another Routine, which runs to its end first, or a tween or sequence
 // (engine::tween), which it waits out.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -26,6 +27,11 @@ struct RoutineWait {
     std::function<bool()> predicate;
     std::coroutine_handle<> leaf;
 };
+
+// Storage of routine frames: freed frames are kept by size for the next routines of this thread, so
+// that starting a routine in a steady game allocates nothing.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 
 // Records what the running routine waits for; false when no routine is running.
 bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,
@@ -55,6 +61,10 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeRoutineFrame(frame, size);
+        }
     };
 
     Routine() = default;

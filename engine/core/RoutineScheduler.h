@@ -14,7 +14,10 @@ class Component;
 
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Engine& e) : engine_(e) {}
+    explicit RoutineScheduler(Engine& e) : engine_(e) {
+        entries_.reserve(kReservedEntries);
+        spare_.reserve(kReservedEntries);
+    }
     ~RoutineScheduler();
 
     RoutineId Start(Component& owner, Routine routine);
@@ -33,6 +36,8 @@ public:
     void Clear();
 
 private:
+    // Routines running at once in a busy level, with room to spare.
+    static constexpr size_t kReservedEntries = 256;
     struct Entry {
         uint64_t id = 0;
         Handle owner;
@@ -52,6 +57,7 @@ private:
 
     Engine& engine_;
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::unique_ptr<Entry>> spare_;  // ended entries, for the next routines
     uint64_t nextId_ = 0;
     bool inEndOfFrame_ = false;
     bool signalWaits_ = false;  // some routine may wait for a signal

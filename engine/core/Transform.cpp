@@ -13,6 +13,8 @@ using namespace math;
 
 namespace {
 
+constexpr size_t kFirstChildren = 16;
+
 // A collapsed axis (scale 0, as a shrink-to-nothing leaves it) has no inverse; taking 0 for it
 // puts points on the parent's plane instead of at infinity, so children stay finite.
 float InverseSafe(float s) {
@@ -168,7 +170,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Transform* oldParent = parent_;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        // Parents that take children at run time (a table's coins, a glass's) grow in one step to
+        // a useful size rather than through every small one.
+        if (parent_->children_.capacity() == 0) parent_->children_.reserve(kFirstChildren);
+        parent_->children_.push_back(this);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale relative to the parent; world values are derived on demand.
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,8 @@ public:
     // Null when out of range.
     Transform* GetChild(int i) const;
     const std::vector<Transform*>& children() const { return children_; }
+    // Room for n children, so that filling this transform with them allocates once, up front.
+    void ReserveChildren(int n) { children_.reserve(static_cast<size_t>(std::max(n, 0))); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int i);
     void SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -57,6 +57,10 @@ public:
         --count_;
     }
     size_t size() const { return count_; }
+    // Room for n keys without growing.
+    void Reserve(size_t n) {
+        while ((n + 1) * 2 > slots_.size()) Grow();
+    }
 
 private:
     struct Slot {

@@ -195,6 +195,7 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
     if (k == cells.size()) cells.emplace_back();
     cells[k] = std::make_unique<CarriedWorld>(config, solver);
     CarriedWorld& c = *cells[k];
+    c.members.reserve(kReservedProxies);
     const Proxy& p = proxies[carrier];
     c.world.getPairCache()->setOverlapFilterCallback(&filter);
     c.world.setForceUpdateAllAabbs(false);

@@ -283,11 +283,49 @@ struct PhysicsWorld::Impl {
     bool dispatching = false;
     std::vector<std::unique_ptr<CarriedWorld>> cells;  // empty slots are re-used
 
+    // Room made up front, so that a level's worth of bodies and contacts builds its proxies and
+    // scans its steps without growing a list.
+    static constexpr size_t kReservedProxies = 512;
+    static constexpr size_t kReservedContacts = 4096;
+
     explicit Impl(Engine& e) : engine(e) {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(ToBt(settings.gravity));
+        Reserve();
+    }
+
+    void Reserve() {
+        proxies.resize(kReservedProxies);
+        freeProxies.reserve(kReservedProxies);
+        // Taken lowest first, as fresh proxies would be.
+        for (size_t i = kReservedProxies; i-- > 0;) {
+            Proxy& p = proxies[i];
+            p.colliders.reserve(2);
+            p.partSerials.reserve(2);
+            p.descs.reserve(2);
+            p.scales.reserve(2);
+            p.partOwner.reserve(2);
+            freeProxies.push_back(uint32_t(i));
+        }
+        byKey.Reserve(kReservedProxies);
+        bySerial.Reserve(2 * kReservedProxies);
+        deliverCollision.contacts.reserve(64);
+        pending.reserve(kReservedProxies);
+        resolving.reserve(kReservedProxies);
+        for (auto* list : {&triggerPairs, &nowTriggers, &triggerDiff})
+            list->reserve(kReservedProxies);
+        solidPairs.reserve(kReservedContacts);
+        nextSolid.reserve(kReservedContacts);
+        runs.reserve(kReservedContacts);
+        entering.reserve(kReservedContacts);
+        thawing.reserve(kReservedProxies);
+        events.reserve(kReservedContacts);
+        dispatchList.reserve(kReservedContacts);
+        eventPoints.reserve(kReservedContacts);
+        dispatchPoints.reserve(kReservedContacts);
+        deliverComponents.reserve(64);
     }
 
     ~Impl() {

@@ -32,6 +32,10 @@ int Pool::PooledCount(const Template& t) {
     return Pools().PooledCount(t);
 }
 
+int Pool::Prewarm(const Template& t, int count) {
+    return Pools().Prewarm(t, count);
+}
+
 void Pool::Refuse(SceneObject& obj, const std::string& type) {
     Log::Error("Pool: '{}' has no {} on its root; despawned", obj.name, type);
     Despawn(obj);

@@ -45,6 +45,10 @@ public:
     static bool IsSpawned(const SceneObject& obj);
     // Objects waiting in t's pool.
     static int PooledCount(const Template& t);
+    // Builds copies of t into its pool until count of them wait there, so that the spawns of the
+    // play to come build nothing; a copy built here hears of no spawn before its first one.
+    // Returns the number waiting (fewer when t cannot be built).
+    static int Prewarm(const Template& t, int count);
 
 private:
     template <class T>

@@ -157,6 +157,24 @@ int PoolService::PooledCount(const Template& t) const {
     return n;
 }
 
+int PoolService::Prewarm(const Template& t, int count) {
+    if (!t) {
+        Log::Error("Pool: cannot prewarm an empty template");
+        return 0;
+    }
+    TemplatePool& p = *PoolFor(t);
+    int waiting = PooledCount(t);
+    for (; waiting < count; ++waiting) {
+        SceneObject* obj = Instantiate(p.source, nullptr);
+        if (obj == nullptr) break;
+        // Straight into the pool as a despawn leaves it, without the spawn and despawn calls.
+        obj->SetActive(false);
+        members_[Key(obj->handle())] = Member{&p, true, 0};
+        p.free.push_back(obj->handle());
+    }
+    return waiting;
+}
+
 void PoolService::OnLateTick() {
     if (pending_.empty()) return;
     const double now = engine().time.time;

@@ -25,6 +25,7 @@ public:
     void Despawn(SceneObject& obj, float delay);
     bool IsSpawned(const SceneObject& obj) const;
     int PooledCount(const Template& t) const;
+    int Prewarm(const Template& t, int count);
 
     // Delayed despawns fall due after the late ticks, before deferred destruction.
     void OnLateTick() override;

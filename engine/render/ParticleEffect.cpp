@@ -1,5 +1,6 @@
 #include "engine/render/ParticleEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -26,6 +27,15 @@ void ParticleEffect::Play() {
     emitting_ = true;
     cycleTime_ = 0.0f;
     emitDebt_ = 0.0f;
+    // Room now for the most particles out at once (the bursts and the emission of a lifetime), so
+    // that playing allocates once, not while it runs.
+    if (particles_.capacity() == 0) {
+        const float life = std::max(startLifetime, 1e-3f);
+        const float cycles = std::ceil(life / std::max(duration, 1e-3f)) + 1.0f;
+        const float most = static_cast<float>(burstCount) * cycles + emissionRate * life + 1.0f;
+        particles_.reserve(
+            static_cast<size_t>(std::clamp(most, 1.0f, float(std::max(maxParticles, 1)))));
+    }
     Emit(burstCount);
 }
 

@@ -1,5 +1,7 @@
 #include "game/player/FanusController.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Rigidbody.h"
@@ -16,12 +18,24 @@ using engine::Vec3;
 using TamselTemplate::Managers::GameManager;
 namespace tween = engine::tween;
 
+namespace {
+// Coins on their way into a glass at once, as a long stream brings them.
+constexpr size_t kCoinsInFlight = 64;
+}  // namespace
+
 void FanusController::OnCreate() {
     _gameManager = GameManager::Request();
 }
 
 void FanusController::Start() {
     engine::LogDataProblems(*this);
+    // The glass's lists grow to its capacity while it fills: room for it now, not mid-run.
+    _catchedCoins.reserve(static_cast<size_t>(std::max(NumberOfMoneyCapacity, illusionThreshold)) +
+                          kCoinsInFlight);
+    _incomingCoin.reserve(kCoinsInFlight);
+    const int held = std::max(NumberOfMoneyCapacity, illusionThreshold) + int(kCoinsInFlight);
+    if (illusionSpawnPosition) illusionSpawnPosition->ReserveChildren(held);
+    if (jumpPosition) jumpPosition->ReserveChildren(held);
 }
 
 void FanusController::CheckData(std::vector<std::string>& problems) const {

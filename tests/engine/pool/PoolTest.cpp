@@ -246,6 +246,31 @@ TEST_F(PoolTest, TypedSpawnGivesTheRootComponentOrPutsTheCopyBack) {
     EXPECT_EQ(Pool::PooledCount(coin), 1);
 }
 
+TEST_F(PoolTest, PrewarmedCopiesWaitInactiveAndAreSpawnedWithoutBuildingMore) {
+    EXPECT_EQ(Pool::Prewarm(coin, 3), 3);
+    EXPECT_EQ(Pool::PooledCount(coin), 3);
+    EXPECT_EQ(engine.FindObjectsOfType<PoolProbe>().size(), 0u) << "pooled copies are out of play";
+    EXPECT_EQ(Pool::Prewarm(coin, 2), 3) << "enough wait already";
+
+    std::vector<PoolProbe*> spawned;
+    for (int i = 0; i < 3; ++i)
+        spawned.push_back(Pool::Spawn<PoolProbe>(coin, &parent.transform()));
+    for (PoolProbe* p : spawned) {
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->creates, 1) << "built once, by the prewarm";
+        EXPECT_EQ(p->value, 7);
+        EXPECT_EQ(p->transform().position(), Vec3(10, 1, 0));
+    }
+    EXPECT_EQ(Pool::PooledCount(coin), 0);
+    Frames(1);
+    EXPECT_EQ(spawned[0]->updates, 1);
+    Pool::Despawn(*spawned[0]);
+    EXPECT_EQ(Pool::Prewarm(coin, 2), 2) << "tops the pool up";
+
+    EXPECT_EQ(Pool::Prewarm(engine::Template(), 4), 0);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Pool: cannot prewarm an empty template"));
+}
+
 TEST_F(PoolTest, PooledComponentsHearOfSpawnsAndDespawnsAndResetThemselves) {
     std::vector<std::string> journal;
     HookProbe::journal = &journal;
