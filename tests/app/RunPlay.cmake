@@ -1,7 +1,7 @@
 # Runs fanus play and checks what it must leave behind, exit code included (CTest's output
 # patterns alone would pass a run that printed the right line and then failed).
 #   cmake -DFANUS=... -DMODE=screenshot|headless -DSAVE=... -DDATA=... [-DPNG=...] [-DXVFB_RUN=...]
-#         -P RunPlay.cmake
+#         [-DEXPECT_ONCE=<regex of a line the run prints exactly once>] -P RunPlay.cmake
 set(command ${FANUS} play --save ${SAVE} --data ${DATA})
 if(MODE STREQUAL "screenshot")
   list(APPEND command --frames 5 --screenshot ${PNG})
@@ -13,6 +13,15 @@ execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_
 message("${out}${err}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "fanus play exited with ${rc}")
+endif()
+if(DEFINED EXPECT_ONCE)
+  # Semicolons would split the matches into more list items: they are commas here.
+  string(REPLACE ";" "," printed "${out}${err}")
+  string(REGEX MATCHALL "${EXPECT_ONCE}" seen "${printed}")
+  list(LENGTH seen times)
+  if(NOT times EQUAL 1)
+    message(FATAL_ERROR "'${EXPECT_ONCE}' printed ${times} times, not once")
+  endif()
 endif()
 if(MODE STREQUAL "screenshot")
   if(NOT EXISTS ${PNG})
