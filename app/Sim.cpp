@@ -46,7 +46,10 @@ public:
 
     void Step() {
         if (bot_ != nullptr) bot_->Step(static_cast<float>(o_.dt));
-        e_.Step(o_.dt);
+        if (o_.step)
+            o_.step(e_, o_.dt);
+        else
+            e_.Step(o_.dt);
         log_.AfterStep();
         ++r_.frames;
         r_.gameSeconds += o_.dt;

@@ -33,6 +33,8 @@ struct SimOptions {
     // Called once the game scene is loaded, before its first frame: tests listen in on the
     // engine or narrow the scene there.
     std::function<void(engine::Engine&)> prepare;
+    // Runs each frame's Engine::Step in its place when set (a benchmark times the frames there).
+    std::function<void(engine::Engine&, double dt)> step;
     // Where to write a replay of the run (app/Replay.h); empty: none. The bot's runs only.
     std::string record;
 };
