@@ -43,6 +43,7 @@ public:
     void MakeCurrent();
     // The window's icon in the title bar and the task switcher; false for an empty image.
     bool SetIcon(const RgbaImage& icon);
+    // Whether the window fills the screen now.
     bool fullScreen() const;
     // Fills the screen (the desktop's resolution, no mode change) or goes back to the window.
     void SetFullScreen(bool fullScreen);

@@ -490,6 +490,26 @@ TEST_F(SdlPlatformTest, ACountedRunTakesFixedStepsAndStopsWhenTold) {
     EXPECT_EQ(e.time.frameCount, 5);
 }
 
+// F in the game flips the application's flag; the platform makes the window follow it, and back
+// in the window it has its size again.
+TEST_F(SdlPlatformTest, TheWindowFollowsTheApplicationsFullScreenFlag) {
+    EXPECT_FALSE(e.application.fullScreen) << "taken from the window as it is";
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+    FrameLoopOptions o;
+    o.frames = 1;
+    e.application.fullScreen = true;
+    ASSERT_TRUE(platform->Run(o));
+    EXPECT_TRUE(window->fullScreen());
+    e.application.fullScreen = false;
+    ASSERT_TRUE(platform->Run(o));
+    EXPECT_FALSE(window->fullScreen());
+    int w2 = 0, h2 = 0;
+    SDL_GetWindowSize(window->sdlWindow(), &w2, &h2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+}
+
 // A recorded session: open-ended, yet every frame is the fixed step, the engine's clock is the one
 // it had (stepped by the frames), and the frames keep to the step's pace.
 TEST_F(SdlPlatformTest, AnOpenEndedRunOfFixedStepsKeepsTheClockAndItsPace) {
