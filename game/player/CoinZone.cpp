@@ -11,8 +11,10 @@
 void CoinZone::Start() {
     box_ = GetComponent<engine::BoxCollider>();
     if (engine::BoxCollider* box = box_.Get()) box->SetEnabled(false);
-    inside_.reserve(64);
-    nowInside_.reserve(64);
+    // Room for every coin of a level's streams and for a stream passing through at once.
+    coins_.reserve(512);
+    inside_.reserve(128);
+    nowInside_.reserve(128);
 }
 
 bool CoinZone::Contains(const engine::Vec3& p) const {

@@ -34,6 +34,8 @@ void Haptic(engine::HapticPreset preset) {
 
 void WorkTableObject::Start() {
     _playerController = PlayerController::Request();
+    // The coins hopping onto the table hang under its work place on the way.
+    if (engine::Transform* place = workPlace.Get()) place->ReserveChildren(16);
     engine::LogDataProblems(*this);
 }
 
