@@ -9,8 +9,12 @@
 #include "game/track/WorkTableObject.h"
 
 void CoinZone::Start() {
-    box_ = GetComponent<engine::BoxCollider>();
-    if (engine::BoxCollider* box = box_.Get()) box->SetEnabled(false);
+    // Only a trigger box is an area; a solid one stays what it is, a wall.
+    engine::BoxCollider* box = GetComponent<engine::BoxCollider>();
+    if (box != nullptr && box->isTrigger) {
+        box_ = box;
+        box->SetEnabled(false);
+    }
     // Room for every coin of a level's streams and for a stream passing through at once.
     coins_.reserve(512);
     inside_.reserve(128);

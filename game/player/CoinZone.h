@@ -1,9 +1,9 @@
 #pragma once
 // Base of the zones that act on coins passing through them (vacuum, scaler, thrower). The zone is
-// the box of its own box collider; every physics step it looks for coins whose middle has come
-// into that box and calls OnCoinEnter once for each, until the coin leaves it again. Coins hopping
-// along the tables have no physics body (they would rebuild it at every hop), so the zone finds
-// them itself instead of through a trigger; its collider stays out of the physics world.
+// the box of its own trigger box collider; every physics step it looks for coins whose middle has
+// come into that box and calls OnCoinEnter once for each, until the coin leaves it again. Coins
+// hopping along the tables have no physics body (they would rebuild it at every hop), so the zone
+// finds them itself instead of through a trigger; its collider stays out of the physics world.
 #include <vector>
 
 #include "engine/core/Component.h"

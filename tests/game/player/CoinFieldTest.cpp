@@ -214,4 +214,26 @@ TEST_F(CoinFieldTest, AZoneMeetsEachCoinOnceAsItComesIntoItsBox) {
     EXPECT_FALSE(zone.Contains({0, 1, 10.6f}));
 }
 
+// A zone with no trigger box to be its area says so when it starts, and meets no coin.
+TEST_F(CoinFieldTest, AZoneWithoutATriggerBoxSaysSo) {
+    Zone<VacuumController>({0, 1, 10});
+    Zone<CoinScalar>({0, 1, 10});
+    engine::SceneObject& solid = w.Object("Zone");
+    solid.AddComponent<engine::BoxCollider>();  // not a trigger
+    auto& fan = solid.AddComponent<CoinPhysicActivator>();
+    w.Frames(1);
+    EXPECT_EQ(w.Lines(engine::LogLevel::Error),
+              (std::vector<std::string>{
+                  "VacuumController on 'Zone': it has no trigger box collider to be its area, so "
+                  "it pulls no coin in",
+                  "CoinScalar on 'Zone': it has no trigger box collider to be its area, so it "
+                  "rescales no coin",
+                  "CoinPhysicActivator on 'Zone': it has no trigger box collider to be its area, "
+                  "so it throws no coin"}));
+    Coin& coin = FlyingCoin({0, 0, 0});  // inside the solid box
+    w.Frames(2);
+    EXPECT_FALSE(coin._throwed) << "no area, no throw";
+    EXPECT_FALSE(fan.Contains({0, 0, 0}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/text/Text3D.h"
 #include "game/player/Coin.h"
@@ -186,6 +187,53 @@ TEST(TrackLevelTest, AHandGrabsOneTableAndLetsGoAtTheThrowArea) {
     w.Seconds(7.0);
     EXPECT_EQ(w.gameManager->LevelMoney(), t.MoneyInTheGlass());
     EXPECT_EQ(t.LooseCoins(), 0);
+}
+
+// Whatever takes a table carrying coins out of the middle of the stack (an obstacle, a spring, a
+// hand that lets go at its throw area), the tables behind it close up on the one before it, and
+// every coin is counted once: the level money is what the coins in the glass are worth.
+TEST(TrackLevelTest, ATableTakenFromTheStreamIsClosedUpOnAndNoCoinIsCountedTwice) {
+    for (const char* kind : {"obstacle", "spring", "hand"}) {
+        Track t({4, 6, 8});
+        RoadWorld& w = *t.w;
+        t.Pile(12, 6);
+        std::vector<WorkTableObject*> stack;
+        for (int i = 0; i < 600 && stack.empty(); ++i) {
+            w.Frames(1);
+            if (t.Stack().size() == 4 && t.Stack()[2]->workPlace->childCount() > 0)
+                stack = t.Stack();
+        }
+        ASSERT_FALSE(stack.empty()) << kind << ": no coin reached the middle table";
+        WorkTableObject& middle = *stack[2];
+        engine::Collider& table = *middle.GetComponent<engine::Collider>();
+        if (std::string(kind) == "obstacle") {
+            engine::SceneObject& saw = w.Object("Saw");
+            saw.SetTag("Obstacle");
+            middle.OnTriggerEnter(saw.AddComponent<engine::BoxCollider>());
+        } else if (std::string(kind) == "spring") {
+            w.Place<SpringObstacle>("templates/pieces/spring.json", {0, 0, 100})
+                .OnTriggerEnter(table);
+        } else {
+            auto& hand = *w.Place("templates/pieces/hand.json", {5, 0, 100})
+                              .GetComponentInChildren<SpinningHandGrabber>();
+            engine::SceneObject& area = w.Place("templates/pieces/throw_area.json", {5, 0, 104});
+            w.Frames(1);
+            hand.OnTriggerEnter(table);
+            ASSERT_EQ(hand.currentlyHeldTable.Get(), &middle) << kind;
+            hand.OnTriggerEnter(*area.GetComponentInChildren<engine::Collider>());
+        }
+        EXPECT_EQ(t.Stack(), (std::vector<WorkTableObject*>{stack[0], stack[1], stack[3]})) << kind;
+        EXPECT_EQ(stack[3]->followTransform.Get(), &stack[1]->transform()) << kind;
+        EXPECT_EQ(stack[1]->followTransform.Get(), &stack[0]->transform()) << kind;
+        EXPECT_EQ(stack[0]->followTransform.Get(), &w.playerObject->transform()) << kind;
+        t.RunPast(30.0f);
+        w.Seconds(7.0);
+        // Six coins, +3 three times and +1 would make 16 with every table.
+        EXPECT_GT(w.gameManager->LevelMoney(), 0) << kind;
+        EXPECT_LT(w.gameManager->LevelMoney(), 16) << kind << ": coins went with the table";
+        EXPECT_EQ(w.gameManager->LevelMoney(), t.MoneyInTheGlass()) << kind;
+        EXPECT_EQ(t.LooseCoins(), 0) << kind;
+    }
 }
 
 // A divider: the stack and the player are held in the lane the head table chose until the end.
