@@ -50,7 +50,14 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
             error = "cannot open the save store at '" + save.string() + "'";
             return false;
         }
-        e.SetStore(std::move(store));
+        if (options.wrapStore) {
+            std::unique_ptr<engine::KeyValueStore> wrapped =
+                options.wrapStore(std::move(store), error);
+            if (!wrapped) return false;
+            e.SetStore(std::move(wrapped));
+        } else {
+            e.SetStore(std::move(store));
+        }
     }
     if (options.onStoreReady) options.onStoreReady(e);
 

@@ -2,11 +2,13 @@
 // Start-up shared by the commands that run the game: the data folder, the physics settings, the
 // save store and the first scene of the build list.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
 class Engine;
-}
+class KeyValueStore;
+}  // namespace engine
 class DesktopControls;
 
 namespace fanus::app {
@@ -25,6 +27,11 @@ struct BootOptions {
     // A template that stands in for the scene's player (kPlayerTemplate); empty for the
     // scene's own.
     std::string player{};
+    // Wraps the opened save store (a journal of its states for the kill tests); null, with the
+    // reason in error, stops the start.
+    std::function<std::unique_ptr<engine::KeyValueStore>(std::unique_ptr<engine::KeyValueStore>,
+                                                         std::string& error)>
+        wrapStore{};
 };
 
 // The player character's template as the game scene names it.

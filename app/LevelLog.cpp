@@ -83,6 +83,7 @@ void LevelLog::Started() {
     level_.goldMultiplier = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::GoldMultiplier);
     level_.doorsAtStart = DoorsOwing(e_);
     walletAtStart_ = game_->Money;
+    statsDue_ = keepStats_;
 }
 
 void LevelLog::Result(bool won) {
@@ -91,6 +92,10 @@ void LevelLog::Result(bool won) {
 }
 
 void LevelLog::AfterStep() {
+    if (statsDue_) {
+        statsDue_ = false;
+        level_.stats = TakeStats(e_);
+    }
     // How the level ended, its money and the fanus settle in the frame after the result.
     if (!resultFrame_ || e_.time.frameCount <= *resultFrame_ || !game_) return;
     level_.seconds = static_cast<double>(*resultFrame_ - startFrame_) * dt_;

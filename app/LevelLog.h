@@ -36,6 +36,8 @@ public:
 
     // After every frame: a result of the frame before is read out now.
     void AfterStep();
+    // Notes each level's SimStats after the frame it starts in.
+    void KeepStats() { keepStats_ = true; }
     // At the end of a run: a level whose result is in but whose screen was never left is noted
     // as it stands.
     void Finish();
@@ -60,6 +62,8 @@ private:
     int64_t startFrame_ = 0;
     std::optional<int64_t> resultFrame_;
     bool awaitingClose_ = false;
+    bool keepStats_ = false;
+    bool statsDue_ = false;
     std::vector<SimLevel>& levels_;
 };
 

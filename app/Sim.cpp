@@ -1,6 +1,7 @@
 #include "app/Sim.h"
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +17,15 @@
 #include "app/IdleSim.h"
 #include "app/LevelLog.h"
 #include "app/Replay.h"
+#include "app/SaveLog.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
+#include "engine/pool/PoolService.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/ui/RectTransform.h"
 #include "game/economy/LevelStartUpgradeSystem.h"
 #include "game/economy/UpgradeButtonController.h"
@@ -137,6 +141,12 @@ SimResult PlayLevels(engine::Engine& e, const SimOptions& options, Recording* re
                                  ? (engine::UserDataFolder() / "sim.db").string()
                                  : options.savePath;
     BootOptions boot{.dataDir = options.dataDir, .savePath = save, .player = options.player};
+    if (!options.saveLog.empty()) {
+        boot.wrapStore = [&options](std::unique_ptr<engine::KeyValueStore> store,
+                                    std::string& error) -> std::unique_ptr<engine::KeyValueStore> {
+            return LoggedStore::Open(std::move(store), options.saveLog, error);
+        };
+    }
     if (recording != nullptr)
         boot.onStoreReady = [recording](engine::Engine& g) { recording->Start(g); };
     if (!Boot(e, boot, result.error)) return result;
@@ -158,6 +168,7 @@ SimResult PlayLevels(engine::Engine& e, const SimOptions& options, Recording* re
     game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
     // The levels are noted from the game's events, as a replay notes them.
     LevelLog log(e, options.dt, result.levels);
+    if (options.stats) log.KeepStats();
     Player p(e, options, result, log);
     const engine::Vec2 screenCentre{engine::Application::screenWidth() * 0.5f,
                                     engine::Application::screenHeight() * 0.5f};
@@ -299,6 +310,40 @@ std::string FormatLevel(const SimLevel& level) {
         level.goldEarned, level.wallet, level.tableUpgrade, level.goldMultiplier);
 }
 
+std::string FormatStats(const SimStats& s) {
+    return fmt::format(
+        "  stats: objects {} ({} active, {} in the pool), pooled {} (waiting {}), tweens {} of {}, "
+        "resident {} kB",
+        s.objects, s.active, s.inPool, s.pooled, s.poolWaiting, s.tweens, s.tweenCapacity,
+        s.residentKb);
+}
+
+SimStats TakeStats(engine::Engine& e) {
+    SimStats s;
+    const auto& pool = e.GetService<engine::PoolService>();
+    for (const engine::SceneObject* obj : e.AllObjects()) {
+        ++s.objects;
+        if (obj->ActiveInHierarchy()) ++s.active;
+        const engine::SceneObject* root = obj;
+        while (root->transform().parent() != nullptr)
+            root = &root->transform().parent()->sceneObject();
+        if (pool.IsWaiting(*root)) ++s.inPool;
+    }
+    s.pooled = pool.MemberCount();
+    s.poolWaiting = pool.WaitingCount();
+    const auto& tweens = e.GetService<engine::tween::TweenManager>();
+    s.tweens = tweens.ActiveCount();
+    s.tweenCapacity = tweens.capacity();
+    // The second figure of statm: resident pages.
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long size = 0, resident = 0;
+        if (std::fscanf(f, "%ld %ld", &size, &resident) == 2)
+            s.residentKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+        std::fclose(f);
+    }
+    return s;
+}
+
 std::string FormatTotals(const SimResult& result) {
     int won = 0;
     for (const auto& l : result.levels) won += l.won ? 1 : 0;
@@ -310,7 +355,10 @@ std::string FormatTotals(const SimResult& result) {
 }
 
 void PrintLevels(const char* command, const SimResult& result) {
-    for (const auto& l : result.levels) std::printf("%s\n", FormatLevel(l).c_str());
+    for (const auto& l : result.levels) {
+        std::printf("%s\n", FormatLevel(l).c_str());
+        if (l.stats) std::printf("%s\n", FormatStats(*l.stats).c_str());
+    }
     std::printf("%s\n", FormatTotals(result).c_str());
     std::fflush(stdout);
     if (!result.ok()) std::fprintf(stderr, "%s: %s\n", command, result.error.c_str());
@@ -323,6 +371,7 @@ void PrintSimHelp() {
         "usage: fanus sim [--levels N] [--bot smart|straight] [--lose] [--save PATH] [--seed S]\n"
         "                 [--data DIR] [--player TEMPLATE] [--record FILE] [--report DIR "
         "[--compare straight]]\n"
+        "                 [--stats] [--save-log FILE]\n"
         "       fanus sim --replay FILE [--data DIR]\n"
         "  plays N levels (default 3) of the game scene headless with a fixed step: each level\n"
         "  starts with a touch (the bot first buys the level-start upgrades the wallet pays,\n"
@@ -349,6 +398,11 @@ void PrintSimHelp() {
         "                  and the wallet per level with the upgrades bought\n"
         "  --compare straight  with --report, play the same levels again from the same store\n"
         "                  with --bot straight and put both runs in the report\n"
+        "  --stats         under each level, what the engine holds once it stands: live objects,\n"
+        "                  the pool's objects (and those waiting in it), running tweens (and\n"
+        "                  the tween capacity) and the process's resident memory\n"
+        "  --save-log FILE append each state of the save to FILE, one line a state, before it\n"
+        "                  is written (for tests that kill the program)\n"
         "  --replay FILE   play a replay headless frame for frame and print its levels; fails\n"
         "                  when it was made by another game version, with other data, or when\n"
         "                  the game does not end in the state it was recorded in\n"
@@ -379,6 +433,12 @@ int RunSim(const std::vector<std::string>& args) {
             const std::string* v = value("a file");
             if (v == nullptr) return 2;
             o.record = *v;
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else if (a == "--save-log") {
+            const std::string* v = value("a file");
+            if (v == nullptr) return 2;
+            o.saveLog = *v;
         } else if (a == "--report") {
             const std::string* v = value("a folder");
             if (v == nullptr) return 2;

@@ -4,6 +4,7 @@
 // screens as a player would.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,24 @@ struct SimOptions {
     std::function<void(engine::Engine&, double dt)> step;
     // Where to write a replay of the run (app/Replay.h); empty: none. The bot's runs only.
     std::string record;
+    // Note what the engine holds as each level stands (SimLevel::stats).
+    bool stats = false;
+    // Where to append each state of the save as it is written (app/SaveLog.h); empty: nowhere.
+    std::string saveLog;
+};
+
+// What the engine and the process hold at a moment: a long run must hold as much after many
+// levels as after a few.
+struct SimStats {
+    int objects = 0;      // live scene objects
+    int active = 0;       // of those, the active ones
+    int inPool = 0;       // of those, the ones of objects waiting in the object pool
+    int pooled = 0;       // of those, made by the object pool, spawned or waiting in it
+    int poolWaiting = 0;  // of those, waiting in the pool
+    int tweens = 0;       // running tweens and sequences
+    int tweenCapacity = 0;
+    long residentKb = 0;  // the process's resident memory; 0 where it cannot be read
+    bool operator==(const SimStats&) const = default;
 };
 
 struct SimLevel {
@@ -59,6 +78,8 @@ struct SimLevel {
     // The money doors of the level by save key: what each owed as the level started, and what
     // the save holds for it once the level is over.
     std::vector<std::pair<std::string, int>> doorsAtStart, doorsAtEnd;
+    // With SimOptions::stats: after the frame the level started in.
+    std::optional<SimStats> stats;
 };
 
 struct SimResult {
@@ -79,9 +100,15 @@ SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDi
 // "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, fanus completion, gold +2,
 // wallet 450, upgrades 1 table 0 gold"
 std::string FormatLevel(const SimLevel& level);
+// "  stats: objects 2021 (524 active, 1149 in the pool), pooled 254 (waiting 230), tweens 4 of
+// 625, resident 44440 kB"
+std::string FormatStats(const SimStats& stats);
+// What e and the process hold now.
+SimStats TakeStats(engine::Engine& e);
 // "3 levels: 2 won, 1 lost; wallet 450; 512 frames, 8.53 s"
 std::string FormatTotals(const SimResult& result);
-// Each level's line and the totals on stdout, and the error (after "command: ") on stderr.
+// Each level's line (and its stats line, when noted) and the totals on stdout, and the error (after
+// "command: ") on stderr.
 void PrintLevels(const char* command, const SimResult& result);
 
 }  // namespace fanus::app

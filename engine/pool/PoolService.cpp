@@ -175,6 +175,19 @@ int PoolService::Prewarm(const Template& t, int count) {
     return waiting;
 }
 
+bool PoolService::IsWaiting(const SceneObject& obj) const {
+    auto it = members_.find(Key(obj.handle()));
+    return it != members_.end() && it->second.pooled;
+}
+
+int PoolService::WaitingCount() const {
+    int n = 0;
+    for (const auto& [source, pool] : pools_)
+        for (Handle h : pool->free)
+            if (detail::Resolve(h) != nullptr) ++n;
+    return n;
+}
+
 void PoolService::OnLateTick() {
     if (pending_.empty()) return;
     const double now = engine().time.time;

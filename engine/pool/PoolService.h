@@ -26,6 +26,12 @@ public:
     bool IsSpawned(const SceneObject& obj) const;
     int PooledCount(const Template& t) const;
     int Prewarm(const Template& t, int count);
+    // Live objects the pools made, spawned or waiting, and of those the ones waiting: what a long
+    // run must find the same after many levels as after a few.
+    int MemberCount() const { return static_cast<int>(members_.size()); }
+    int WaitingCount() const;
+    // Whether obj is a pool's object waiting to be spawned again.
+    bool IsWaiting(const SceneObject& obj) const;
 
     // Delayed despawns fall due after the late ticks, before deferred destruction.
     void OnLateTick() override;
