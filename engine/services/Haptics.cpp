@@ -1,5 +1,7 @@
 #include "engine/services/Haptics.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -27,7 +29,10 @@ std::string_view ToString(HapticPreset p) {
 }
 
 void LoggingHaptics::Play(HapticPreset preset) {
-    Log::Info("Haptic: {}", ToString(preset));
+    // Written on the stack: coins play haptics on many frames, which must not allocate.
+    char line[32];
+    const auto written = fmt::format_to_n(line, sizeof line, "Haptic: {}", ToString(preset));
+    Log::Info(std::string_view(line, std::min(written.size, sizeof line)));
 }
 
 Haptics::Haptics(Engine& e)
