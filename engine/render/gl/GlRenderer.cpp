@@ -169,23 +169,44 @@ const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
     gl.EnableVertexAttribArray(1);
     gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                            reinterpret_cast<void*>(3 * sizeof(float)));
-    // Every batch is uploaded to the start of the one instance buffer, so the pointers hold.
+    // The per-instance attributes come from the instance buffer, pointed at each batch's part.
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    auto perInstance = [&](GLuint location, GLint size, size_t offset) {
+    for (GLuint location = 2; location <= 7; ++location) {
         gl.EnableVertexAttribArray(location);
-        gl.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
-                               reinterpret_cast<void*>(offset));
         gl.VertexAttribDivisor(location, 1);
-    };
-    for (GLuint c = 0; c < 4; ++c) {
-        perInstance(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
     }
-    perInstance(6, 4, offsetof(MeshInstance, color));
-    perInstance(7, 3, offsetof(MeshInstance, emission));
+    PointInstances(0);
     gl.BindVertexArray(0);
     b.count = static_cast<GLsizei>(m.indices.size());
     return b;
+}
+
+GlRenderer::ViewVolume GlRenderer::ViewVolume::Of(const Mat4& viewProj) {
+    ViewVolume v;
+    auto row = [&](int i) {
+        return Vec4(viewProj[0][i], viewProj[1][i], viewProj[2][i], viewProj[3][i]);
+    };
+    const Vec4 x = row(0), y = row(1), z = row(2), w = row(3);
+    const Vec4 planes[6] = {w + x, w - x, w + y, w - y, w + z, w - z};
+    for (int i = 0; i < 6; ++i) {
+        const float n = glm::length(Vec3(planes[i]));
+        v.planes[i] = n > 0.0f ? planes[i] / n : Vec4(0, 0, 0, 1);
+    }
+    return v;
+}
+
+bool GlRenderer::ViewVolume::Sees(const Vec3& centre, float radius) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+bool GlRenderer::ViewVolume::Sees(const Mesh& mesh, const Mat4& model) const {
+    // A sphere around the mesh's bounds as the model matrix places, turns and stretches them.
+    const Vec3 centre = Vec3(model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
+    const float stretch = std::max(
+        {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    return Sees(centre, 0.5f * glm::length(mesh.boundsMax - mesh.boundsMin) * stretch);
 }
 
 GlRenderer::MeshInstance GlRenderer::Instance(MeshRenderer& r) {
@@ -194,6 +215,18 @@ GlRenderer::MeshInstance GlRenderer::Instance(MeshRenderer& r) {
     m.color = ToVec4(r.material.color);
     m.emission = {r.material.emission.r, r.material.emission.g, r.material.emission.b};
     return m;
+}
+
+void GlRenderer::PointInstances(size_t base) {
+    const Functions& gl = *gl_;
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    auto at = [&](GLuint location, GLint size, size_t offset) {
+        gl.VertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                               reinterpret_cast<void*>(base + offset));
+    };
+    for (GLuint c = 0; c < 4; ++c) at(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
+    at(6, 4, offsetof(MeshInstance, color));
+    at(7, 3, offsetof(MeshInstance, emission));
 }
 
 void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t n,
@@ -209,12 +242,22 @@ void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t
     }
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const size_t bytes = n * sizeof(MeshInstance);
-    if (bytes > instanceCapacity_) instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-    // A fresh store for every batch, so the driver need not wait for the previous draw.
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
-                  GL_STREAM_DRAW);
-    gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
+    // The frame's batches follow one another in one store, taken fresh once a frame (or when
+    // they outgrow it) so that the driver need not wait for the last frame's draws; it grows to
+    // the busiest frame's needs.
+    if (instanceUsed_ + bytes > instanceCapacity_ || !instanceFresh_) {
+        if (instanceUsed_ + bytes > instanceCapacity_)
+            instanceCapacity_ = std::max(instanceUsed_ + bytes, instanceCapacity_ * 2);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr,
+                      GL_STREAM_DRAW);
+        instanceUsed_ = 0;
+        instanceFresh_ = true;
+    }
+    gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(instanceUsed_),
+                     static_cast<GLsizeiptr>(bytes), instances);
     gl.BindVertexArray(b.vao);
+    PointInstances(instanceUsed_);
+    instanceUsed_ += bytes;
     gl.DrawElementsInstanced(GL_TRIANGLES, b.count, GL_UNSIGNED_INT, nullptr,
                              static_cast<GLsizei>(n));
     gl.BindVertexArray(0);
@@ -230,6 +273,7 @@ void GlRenderer::Draw() {
     const Functions& gl = *gl_;
     window_->MakeCurrent();
     stats_ = {};
+    instanceFresh_ = false;
     const uint64_t layoutsBefore = layouts_.layoutCount();
     width_ = window_->width();
     height_ = window_->height();
@@ -302,17 +346,24 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
 
     gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
 
-    // Opaque meshes in one batch per primitive; transparent ones wait to be sorted.
+    // Opaque meshes in one batch per primitive; transparent ones wait to be sorted. What lies
+    // wholly outside the view is left out: it would draw nothing.
+    frustum_ = ViewVolume::Of(viewProj);
     blended_.clear();
     gl.Disable(GL_BLEND);
     for (auto& batch : opaque_) batch.clear();
     for (MeshRenderer* r : world.meshRenderers()) {
+        MeshInstance m = Instance(*r);
+        if (!frustum_.Sees(r->GetMesh(), m.model)) {
+            ++stats_.culled;
+            continue;
+        }
         if (r->material.IsTransparent()) {
             const Vec3 p = r->transform().position();
             blended_.push_back({r, (view * Vec4(p, 1.0f)).z, blended_.size()});
             continue;
         }
-        opaque_[static_cast<size_t>(r->mesh)].push_back(Instance(*r));
+        opaque_[static_cast<size_t>(r->mesh)].push_back(m);
     }
     for (size_t p = 0; p < opaque_.size(); ++p) {
         DrawMeshes(static_cast<int>(p), opaque_[p].data(), opaque_[p].size(), false);
@@ -404,9 +455,11 @@ void GlRenderer::DrawShadows(const DirectionalLight& light) {
         if (height < 0.0f || radius <= 0.0f) return;
         if (light.shadowFadeHeight > 0.0f)
             alpha *= std::max(1.0f / 3.0f, 1.0f - height / light.shadowFadeHeight * (2.0f / 3.0f));
+        const Vec3 at{p.x, light.shadowPlaneY + 0.01f, p.z};
+        // The soft edge reaches out to twice the radius.
+        if (!frustum_.Sees(at, 2.0f * radius)) return;
         // Soft from the disc's outline inwards and outwards: half dark at the radius.
-        Disc({p.x, light.shadowPlaneY + 0.01f, p.z}, {radius, 0, 0}, {0, 0, radius},
-             Color(0, 0, 0, alpha), 0.5f);
+        Disc(at, {radius, 0, 0}, {0, 0, radius}, Color(0, 0, 0, alpha), 0.5f);
         ++stats_.shadows;
     };
     for (MeshRenderer* r : world.meshRenderers()) {
@@ -439,6 +492,7 @@ bool GlRenderer::RenderCamera(Camera& cam, RgbaImage& out) {
     window_->MakeCurrent();
     const int w = window_->width(), h = window_->height();
     if (w <= 0 || h <= 0) return false;
+    instanceFresh_ = false;
     if (captureFbo_ == 0 || captureWidth_ != w || captureHeight_ != h) {
         DropCaptureTarget();
         gl.GenFramebuffers(1, &captureFbo_);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Service.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/Font.h"
 #include "engine/render/gl/GlFunctions.h"
@@ -33,6 +34,7 @@ struct RenderStats {
     // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
     int textLayouts = 0;
     int shadows = 0;
+    int culled = 0;  // meshes left out, wholly outside the view
     // Cameras drawn through the blur pass.
     int blurredCameras = 0;
 };
@@ -83,6 +85,14 @@ private:
         // pixel wide).
         Vec2 shape;
     };
+    // The planes that bound a camera's view, normals inwards.
+    struct ViewVolume {
+        Vec4 planes[6];
+        static ViewVolume Of(const Mat4& viewProj);
+        // Whether a sphere, or a mesh placed by a model matrix, reaches into the view.
+        bool Sees(const Vec3& centre, float radius) const;
+        bool Sees(const Mesh& mesh, const Mat4& model) const;
+    };
     struct Blended {
         MeshRenderer* renderer;
         float depth;
@@ -93,6 +103,8 @@ private:
     void DrawCameraImage(Camera& cam, bool clearColour, GLuint target, int w, int h);
     void DrawSky(const Camera& cam, const Mat4& viewProj);
     void DrawShadows(const DirectionalLight& light);
+    // Points the bound mesh's per-instance attributes at the instance buffer from base on.
+    void PointInstances(size_t base);
     void DrawUi();
     void DrawImage(const Image& image, const Rect& r, const Mat4& toScreen, const Color& color,
                    bool held);
@@ -132,8 +144,11 @@ private:
     std::vector<MeshBuffers> meshes_;
     GLuint instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
+    size_t instanceUsed_ = 0;                        // bytes of this frame's batches in the store
+    bool instanceFresh_ = false;                     // the store was taken fresh this frame
     std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
     std::vector<MeshInstance> run_;
+    ViewVolume frustum_{};          // of the camera being drawn
     std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
     std::vector<Camera*> cameras_;
     std::vector<Text3D*> texts_;  // this camera's 3D texts

@@ -121,6 +121,29 @@ TEST_F(GlRenderTest, RedCubeAtTheCentreOverTheBackground) {
     EXPECT_TRUE(Near(At(Frame(), centre.x, centre.y), kGrey));
 }
 
+// Meshes wholly outside the view are left out; one reaching in from beyond the edge is drawn.
+// Batches of several primitives in one frame each draw in their own place from the one store.
+TEST_F(GlRenderTest, MeshesOutsideTheViewAreLeftOutAndEveryBatchDrawsInItsPlace) {
+    Cube(Color::Red()).transform().SetPosition({0, 0, -10});  // behind the camera
+    Cube(Color::Red()).transform().SetPosition({40, 0, 0});   // far to the right
+    MeshRenderer& edge = Cube(Color::Green());
+    const Vec3 right = camera->ScreenToWorldPoint({540, 480, 5});
+    edge.transform().SetPosition(right + Vec3(0.4f, 0, 0));  // its left side shows
+    MeshRenderer& ball = Cube(Color::Blue());
+    ball.mesh = PrimitiveType::Sphere;
+    ball.transform().SetPosition(camera->ScreenToWorldPoint({150, 480, 5}));
+    const RgbaImage img = Frame();
+    EXPECT_EQ(renderer->stats().culled, 2);
+    EXPECT_EQ(renderer->stats().meshes, 2);
+    const Color shown = At(img, 537, 480);
+    EXPECT_GT(shown.g, 0.2f) << Str(shown);
+    EXPECT_LT(shown.r, 0.05f) << Str(shown);
+    const Color blue = At(img, 150, 480);
+    EXPECT_GT(blue.b, 0.2f) << Str(blue);
+    EXPECT_LT(blue.r, 0.05f) << Str(blue);
+    EXPECT_TRUE(Near(At(img, 270, 480), kGrey)) << Str(At(img, 270, 480));
+}
+
 // A camera rendered aside over black and over white: the background takes each colour, an
 // opaque cube is the same in both (so the coverage black.r - white.r + 1 is 1 there and 0 on the
 // background), UI is left out, and the screen's own frame is untouched.
