@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/pool/Pool.h"
+#include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/economy/LevelStartUpgradeSystem.h"
@@ -60,6 +61,8 @@ void PlayerController::StartEndGameSequence(
     posZValueForGoldGain = z;
     if (isInEndGame) return;
     isInEndGame = true;
+    // The run walks the character itself: one moved by its animations stops walking on its own.
+    if (auto* animator = GetComponent<engine::Animator>()) animator->applyRootMotion = false;
     timer = 0.0f;
     droppedMoney_ = 0;
     std::vector<engine::Ref<LevelEndBuildingBlock>> doors(stoppingPoints.begin(),

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/render/Animator.h"
 #include "engine/tween/Tween.h"
 #include "template/controllers/CameraController.h"
 #include "template/controllers/GameController.h"
@@ -57,6 +58,9 @@ void LevelController::CompleteLevel() {
         auto* body = dynamic_cast<engine::Component*>(player);
         if (auto* runner = body ? body->GetComponent<SimpleRunnerController>() : nullptr)
             runner->Pause();
+        // A character moved by its animations stops as the runner does.
+        if (auto* animator = body ? body->GetComponent<engine::Animator>() : nullptr)
+            animator->applyRootMotion = false;
         player->SwitchOffFullEffect();
         if (engine::SceneObject* field = player->MoneyField()) field->SetActive(false);
         // A fanus replaced since the level started is gone: the one carried now is poured.

@@ -5,6 +5,7 @@
 
 #include "engine/physics/MeshCollider.h"
 #include "engine/pool/Pool.h"
+#include "engine/render/Animator.h"
 #include "engine/text/Text3D.h"
 #include "game/player/Coin.h"
 #include "game/player/FanusController.h"
@@ -54,7 +55,10 @@ TEST_F(Completion, TheFanusSlidesRisesAndPoursAndTheGameIsWonAfterThreeSeconds) 
     const float startY = fanus.transform().position().y;
     const float nextY = next->transform().position().y;
     const float runnerZ = w.playerObject->transform().position().z;
+    auto& animator = w.playerObject->AddComponent<engine::Animator>();
+    animator.applyRootMotion = true;
     w.level->CompleteLevel();
+    EXPECT_FALSE(animator.applyRootMotion) << "an animated character stops as the runner does";
     EXPECT_EQ(w.Lines(engine::LogLevel::Info).back(), "TotalMoneyEarned is =5");
     EXPECT_TRUE(w.level->LevelEndSequenceActive);
     EXPECT_TRUE(w.runner->paused());

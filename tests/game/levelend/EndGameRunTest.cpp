@@ -8,6 +8,7 @@
 
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/Animator.h"
 #include "game/levelend/LevelEndManager.h"
 #include "game/player/FanusController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
@@ -78,8 +79,11 @@ TEST_F(EndGameRun, PaysADoorInFullAndWalksOnAsFarAsTheRestReaches) {
     }();
     EXPECT_EQ(plan.reach, 700);
     ASSERT_EQ(plan.stoppingPoints.size(), 1u);
+    auto& animator = w.playerObject->AddComponent<engine::Animator>();
+    animator.applyRootMotion = true;
     Cross(1000, 2);
     EXPECT_TRUE(w.player->isInEndGame);
+    EXPECT_FALSE(animator.applyRootMotion) << "the run walks an animated character itself";
     EXPECT_EQ(w.DesignEvents(), (std::vector<std::string>{"level_end_money_earned=1000.0"}));
 
     w.Seconds(0.2 + 1.0);  // on the way to the door
