@@ -10,6 +10,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/VacuumController.h"
 #include "game/track/BarricadeCollisionManager.h"
+#include "game/track/DoorScript.h"
 #include "game/track/FrontStackController.h"
 #include "game/track/MidSeperateEndCollider.h"
 #include "game/track/Obstacle.h"
@@ -149,10 +150,18 @@ float PieceSteering::Steer(float target, float laneLimit) {
     for (const auto& t : stack->frontStack)
         if (t) headZ = std::max(headZ, t->transform().position().z);
 
+    // The door the stack meets next: the target already chose between the doors of its pair, and
+    // a piece behind it must not pull the stack through the other one.
+    float doorZ = 1e9f;
+    for (DoorScript* d : e_.FindObjectsOfType<DoorScript>()) {
+        auto* gate = d->GetComponent<engine::Collider>();
+        const float z = d->transform().position().z;
+        if (gate != nullptr && gate->enabled() && z > headZ - 0.4f) doorZ = std::min(doorZ, z);
+    }
     // A booster in reach is worth a detour when nothing covers its arch.
     for (StackBooster* b : e_.FindObjectsOfType<StackBooster>()) {
         const engine::Vec3 p = b->transform().position();
-        if (p.z > headZ - 0.5f && p.z < headZ + kLookAhead) {
+        if (p.z > headZ - 0.5f && p.z < headZ + kLookAhead && p.z < doorZ) {
             target = p.x;
             break;
         }
@@ -173,7 +182,9 @@ float PieceSteering::Steer(float target, float laneLimit) {
             if (!pile->isPicked && q.z > p.z && q.z < endZ)
                 coins[q.x >= 0.0f ? 1 : 0] += static_cast<int>(pile->moneyStacks.size());
         }
-        const bool richerRight = coins[1] != coins[0] ? coins[1] > coins[0] : target >= 0.0f;
+        // Both open behind a door: the lane of the chosen door.
+        const bool richerRight =
+            coins[1] != coins[0] && doorZ > p.z ? coins[1] > coins[0] : target >= 0.0f;
         const bool right = rightOpen && (!leftOpen || richerRight);
         const float inner = d->offsetFromCenter + 0.15f;
         target =

@@ -13,6 +13,11 @@ void BarricadeCollisionManager::Start() {
 
 void BarricadeCollisionManager::CloseOtherColliderAndClampMovement(engine::SceneObject& lane,
                                                                    engine::Collider& other) {
+    // A free table lying in a lane is not the stack coming: it decides nothing.
+    if (other.CompareTag("WorkTable")) {
+        auto* table = other.GetComponentInParent<WorkTableObject>();
+        if (table != nullptr && !table->isPicked) return;
+    }
     const bool isRight = rightBlock == &lane;
     engine::SceneObject* closed = isRight ? leftBlock.Get() : rightBlock.Get();
     if (closed != nullptr) closed->SetActive(false);

@@ -225,12 +225,17 @@ TEST_F(TrackPiecesTest, AnObstacleIsFeltAndStays) {
     EXPECT_TRUE(saw.IsAlive());
 }
 
-// The first entry decides the lane: the other lane piece goes; a table is held on that side and
-// the player is moved after the stack; the player entering first is held by its own contact.
+// The first entry of the stack decides the lane (a free table lying in it does not): the other
+// lane piece goes; a table is held on that side and the player is moved after the stack; the
+// player entering first is held by its own contact.
 TEST_F(TrackPiecesTest, TheFirstEntryIntoADividerDecidesTheLane) {
     auto tables = Stack(1);
     auto& divider = w.Place<BarricadeCollisionManager>("templates/pieces/divider.json", {0, 0, 30});
+    WorkTableObject& free = Table({-0.8f, 0, 35});
     w.Frames(1);
+    divider.CloseOtherColliderAndClampMovement(*divider.rightBlock, Box(free));
+    EXPECT_TRUE(divider.leftBlock->activeSelf()) << "a free table in a lane decides nothing";
+    EXPECT_TRUE(divider.rightBlock->activeSelf());
     divider.CloseOtherColliderAndClampMovement(*divider.leftBlock, Box(*tables[1]));
     EXPECT_FALSE(divider.rightBlock->activeSelf());
     EXPECT_TRUE(divider.leftBlock->activeSelf());
