@@ -125,6 +125,7 @@ public:
             frame();
             return;
         }
+        if (trace_) bench::SetAttribution(true);
         const uint64_t a0 = bench::Allocations().total;
         const double c0 = ThreadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
@@ -132,6 +133,7 @@ public:
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                 .count();
+        if (trace_) bench::SetAttribution(false);
         samples_.push_back({us, ThreadCpuMicros() - c0, bench::Allocations().total - a0});
         if (won_) on_ = false;
     }
@@ -182,6 +184,9 @@ private:
 
     std::vector<Sample> samples_;
     bool hooked_ = false, on_ = false, won_ = false;
+    // Asked to print the stacks of allocations (FANUS_BENCH_ALLOC_STACKS=N), the timed frames'
+    // are attributed (and timed the slower for it).
+    const bool trace_ = std::getenv("FANUS_BENCH_ALLOC_STACKS") != nullptr;
 };
 
 // Plays the picked level once through fanus sim's loop; frame runs a step as the caller times it.

@@ -16,6 +16,12 @@
 using engine::Vec3;
 namespace tween = engine::tween;
 
+namespace {
+// Coins a level has out of the pool at once at its busiest (streams, a full glass, the jars of its
+// end), with room to spare.
+constexpr int kCoinsAtOnce = 256;
+}  // namespace
+
 int CollectibleObjectScript::IndexOf(const Coin& coin) const {
     for (size_t i = 0; i < moneyStacks.size(); ++i)
         if (moneyStacks[i] == &coin) return static_cast<int>(i);
@@ -31,6 +37,9 @@ void CollectibleObjectScript::Start() {
     for (int i = 0; i < startingStack; ++i) {
         if (GenerateColumnCoin() == nullptr) break;
     }
+    // Behind the level's curtain: the coins that tables, glasses and jars take during the run
+    // wait in the pool, so that the run builds none.
+    if (moneyStackObject) engine::Pool::Prewarm(moneyStackObject, kCoinsAtOnce);
     _playerController = PlayerController::Instance();
 }
 

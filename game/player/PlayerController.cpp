@@ -59,6 +59,7 @@ void PlayerController::Start() {
     // level stands, not a curtain's opening later when it is announced (and reset once more).
     if (auto levels = TamselTemplate::Managers::LevelManager::Instance())
         levels->OnLevelReplaced.Subscribe(this, &PlayerController::ResetPlayer);
+    PreparePools();
 }
 
 void PlayerController::GameStarted() {

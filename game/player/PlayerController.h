@@ -166,6 +166,7 @@ private:
     void EndEndGameRun();
     void DropPaperMoney();
     void PrepareMoney(float distance);
+    void PreparePools();
     // A tween of the level money to end over duration, written through the game manager.
     void TweenLevelMoney(int end, float duration);
 

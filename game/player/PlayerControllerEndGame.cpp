@@ -78,6 +78,13 @@ void PlayerController::StartEndGameSequence(
     endGame_ = StartRoutine(EndGameSequence(std::move(doors), playerMaxMoveZ));
 }
 
+// The most a run can drop waits in the pools from the game's start on (pooled copies outlive the
+// levels), so that no level's end builds them in the middle of its frames.
+void PlayerController::PreparePools() {
+    if (endGameMoneyTemplate) engine::Pool::Prewarm(endGameMoneyTemplate, kMostPaperMoney);
+    if (goldText) engine::Pool::Prewarm(goldText, kMostGoldTexts);
+}
+
 // The run's drops come from the pool, filled here once, so that the walk itself allocates nothing.
 void PlayerController::PrepareMoney(float distance) {
     const auto fill = [](const engine::Template& t, int count) {

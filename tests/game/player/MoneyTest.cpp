@@ -135,6 +135,8 @@ TEST_F(PileTest, ASubtractingTableConsumesUnitsFromTheFront) {
     Pile(7);
     auto& minus = Table(Op::Substract, 5);
     w.Frames(1);
+    // What the pile's start left waiting in the pool; the subtracted coins join it.
+    const int waiting = engine::Pool::PooledCount(w.Load("templates/coin.json"));
     for (int i = 0; i < 5; ++i) {
         Coin& front = *pile->moneyStacks.front();
         EXPECT_TRUE(front.isFirst);
@@ -145,7 +147,7 @@ TEST_F(PileTest, ASubtractingTableConsumesUnitsFromTheFront) {
     EXPECT_TRUE(pile->moneyStacks.front()->isFirst);
     EXPECT_FALSE(pile->SubstractionHappened(*pile->moneyStacks.front(), minus))
         << "the table is used up";
-    EXPECT_EQ(engine::Pool::PooledCount(w.Load("templates/coin.json")), 5);
+    EXPECT_EQ(engine::Pool::PooledCount(w.Load("templates/coin.json")), waiting + 5);
 }
 
 TEST_F(PileTest, AFrontCoinWorthMoreThanWhatIsLeftGoesOnWithTheRest) {
@@ -187,11 +189,12 @@ TEST_F(PileTest, CoinsAreDestroyedAndThrownOnlyOnce) {
     Pile(2);
     w.Frames(1);
     const engine::Template coinTemplate = w.Load("templates/coin.json");
+    const int waiting = engine::Pool::PooledCount(coinTemplate);
     Coin& a = *pile->moneyStacks[0];
     Coin& b = *pile->moneyStacks[1];
     a.Destroy();
     a.Destroy();
-    EXPECT_EQ(engine::Pool::PooledCount(coinTemplate), 1);
+    EXPECT_EQ(engine::Pool::PooledCount(coinTemplate), waiting + 1);
     EXPECT_EQ(w.Warnings().size(), 0u) << "no second despawn";
     EXPECT_EQ(pile->moneyStacks.size(), 1u);
     b.ThrowCoinToAir({0, 100, 0});
@@ -200,7 +203,7 @@ TEST_F(PileTest, CoinsAreDestroyedAndThrownOnlyOnce) {
     EXPECT_TRUE(pile->moneyStacks.empty());
     EXPECT_EQ(b.transform().parent(), &w.level->transform());
     w.Seconds(6.1);
-    EXPECT_EQ(engine::Pool::PooledCount(coinTemplate), 2);
+    EXPECT_EQ(engine::Pool::PooledCount(coinTemplate), waiting + 2);
     // A coin taken from the pool again starts afresh.
     Coin* again = engine::Pool::Spawn<Coin>(coinTemplate);
     ASSERT_NE(again, nullptr);
