@@ -192,8 +192,8 @@ engine::RgbaImage Play(const std::string& args, const std::string& shot) {
 TEST(IdlePlay, FanusPlayWithSceneIdleOpensTheIdleArea) {
     apptest::TempSave save{"idle_play"};
     const std::string dir = ::testing::TempDir();
-    const engine::RgbaImage idle =
-        Play("--scene idle --save '" + save.path() + "'", dir + "/idle_play.png");
+    const engine::RgbaImage idle = Play("--scene idle --save '" + save.path() + "'",
+                                        dir + "/idle_play-" + std::to_string(::getpid()) + ".png");
     ASSERT_EQ(idle.width, 540);
     ASSERT_EQ(idle.height, 960);
     EXPECT_GT(GrassShare(idle), 0.4f);

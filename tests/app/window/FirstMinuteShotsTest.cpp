@@ -4,6 +4,8 @@
 // coins in flight, and the screens' labels drawn as outlined text where they stand. The run is
 // stepped at a fixed 1/60 s with a scripted finger, so it is the same on every machine; the frames
 // between the shots are stepped without drawing. Needs a display; skipped otherwise.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +105,9 @@ struct FirstMinuteShots : ::testing::Test {
     std::unique_ptr<engine::gl::Window> window;
     engine::ScriptedInput* finger = nullptr;
     GameController* gc = nullptr;
-    const fs::path out = fs::path(::testing::TempDir()) / "fanus_first_minute";
+    // Of this process: another checkout may take its shots at the same time.
+    const fs::path out =
+        fs::path(::testing::TempDir()) / ("fanus_first_minute-" + std::to_string(::getpid()));
     const std::string save = (out / "save.db").string();
 
     void SetUp() override {

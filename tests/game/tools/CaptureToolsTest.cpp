@@ -1,5 +1,7 @@
 // The capture tools: the frame grabber's files, folders, timing and alpha, through a stand-in
 // renderer; and the small construction and debug aids.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,10 +57,9 @@ struct CaptureTest : ::testing::Test {
     engine::Engine engine{engine::EngineOptions{.consoleLog = false}};
     engine::RecordingSink& log = engine.log.AddSink<engine::RecordingSink>();
     StandInRenderer renderer;
-    fs::path dir =
-        fs::temp_directory_path() /
-        ("fanus-capture-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("fanus-capture-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     CaptureTest() {
         fs::remove_all(dir);
