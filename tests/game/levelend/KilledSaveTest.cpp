@@ -24,7 +24,7 @@ constexpr int kLevelMoney = 500;
 constexpr int kPrice = 3;
 
 // Levels forever: 500 level money walks 400 to a door (4 gold) and pays it the last 100, the win
-// moves on a level, and the start screen buys a table upgrade for 3 gold. Tells ready once set up.
+// moves on a level, and the start screen buys a table upgrade for 3 gold. Tells each level won.
 [[noreturn]] void PlayUntilKilled(const SaveFile& save, int ready) {
     LevelEndWorld w(true, &save);
     auto& upgrades = w.Object("Upgrades").AddComponent<LevelStartUpgradeSystem>();
@@ -34,7 +34,7 @@ constexpr int kPrice = 3;
     line.levelEndBuildingBlocks.emplace_back(w.Block(0, {400}, kDoorHealth, "door").block);
     for (auto& entry : w.gameManager->FanusDatas) entry.ValueCapacity = 1000000;
     w.Frames(2);
-    for (bool told = false;; told = true) {
+    for (;;) {
         w.game->OnNewLevelLoaded.Invoke();
         button.UpgradeLevel();
         w.game->StartGame();
@@ -42,7 +42,7 @@ constexpr int kPrice = 3;
         line.OnTriggerEnter(*w.playerObject->GetComponent<engine::BoxCollider>());
         while (w.game->IsGameStarted) w.Frames(1);
         w.game->IncreaseLevel();
-        if (!told && write(ready, "r", 1) != 1) _exit(4);
+        if (write(ready, "r", 1) != 1) _exit(4);
     }
 }
 
@@ -60,14 +60,19 @@ TEST(KilledSave, HoldsWholeRunsAndPurchasesOnly) {
             PlayUntilKilled(save, ready[1]);
         }
         close(ready[1]);
-        char c;
-        ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
+        // The kill lands at a random moment a random number of levels in, counted by the levels
+        // the writer told rather than by the time it had: a loaded machine gets as far.
+        const int levels = std::uniform_int_distribution<int>(1, 3)(random);
+        int told = 0;
+        for (char c; told < levels && read(ready[0], &c, 1) == 1;) ++told;
+        ASSERT_EQ(told, levels);
         usleep(std::uniform_int_distribution<int>(0, 150000)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
+        for (char c; read(ready[0], &c, 1) == 1;) ++told;
+        close(ready[0]);
 
         auto store = save.Open();
         ASSERT_TRUE(store);
@@ -84,10 +89,10 @@ TEST(KilledSave, HoldsWholeRunsAndPurchasesOnly) {
         EXPECT_TRUE(ahead == lastAhead || ahead == lastAhead + 1)
             << "round " << round << ": upgrade " << upgrade << " at level " << level;
         lastAhead = ahead;
-        EXPECT_GE(level, lastLevel);
+        // A level the writer told of was saved before it told.
+        EXPECT_GE(level, lastLevel + told) << "round " << round;
         lastLevel = level;
     }
-    EXPECT_GT(lastLevel, 24) << "the writer got through levels between the kills";
 }
 
 }  // namespace

@@ -252,33 +252,38 @@ TEST(GameController, KilledWinnerNeverPaysALevelTwice) {
             w.engine.SetStore(engine::SqliteStore::Open(path));
             w.Input();
             auto& gc = w.Controller();
-            for (bool told = false;; told = true) {
+            for (;;) {
                 gc.StartGame();
                 gc.WinGame();
                 gc.EarnWinMoney(kPrice);
                 gc.IncreaseLevel();
-                if (!told && write(ready[1], "r", 1) != 1) _exit(4);
+                if (write(ready[1], "r", 1) != 1) _exit(4);
             }
         }
         close(ready[1]);
-        char c;
-        ASSERT_EQ(read(ready[0], &c, 1), 1);
-        close(ready[0]);
+        // Killed at a random moment a random number of levels in, counted by the levels the
+        // writer told rather than by the time it had: a loaded machine gets as far.
+        const int levels = std::uniform_int_distribution<int>(1, 3)(random);
+        int told = 0;
+        for (char c; told < levels && read(ready[0], &c, 1) == 1;) ++told;
+        ASSERT_EQ(told, levels);
         usleep(std::uniform_int_distribution<int>(0, 4000)(random));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
+        for (char c; read(ready[0], &c, 1) == 1;) ++told;
+        close(ready[0]);
 
         auto store = engine::SqliteStore::Open(path);
         ASSERT_TRUE(store);
         const int level = store->GetInt("game_level", -1);
         const int money = store->GetInt("main_money", -1);
         EXPECT_EQ(money, kPrice * level) << "round " << round;
-        EXPECT_GE(level, lastLevel);
+        // A level the writer told of was saved before it told.
+        EXPECT_GE(level, lastLevel + told) << "round " << round;
         lastLevel = level;
     }
-    EXPECT_GT(lastLevel, 30);
     remove();
 }
 
