@@ -1,6 +1,7 @@
 #include "engine/services/AnalyticsBackend.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,11 +122,21 @@ size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
 }
 
 int JsonLinesAnalytics::Rotate(int fd, std::string& failure) const {
-    ::close(fd);
+    // Another process may write the same file (a second instance, fanus sim beside the game) and
+    // rotate it first: under a lock on the file this one has open, it is moved only while the
+    // path still names it, or the other's fresh file would go over the old one.
     std::filesystem::path old = path_;
     old += ".1";
     std::error_code ec;
-    std::filesystem::rename(path_, old, ec);
+    struct stat mine {};
+    struct stat named {};
+    // A file system without locks leaves the check alone, which narrows the race to a moment.
+    [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX);
+    if (::fstat(fd, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino) {
+        std::filesystem::rename(path_, old, ec);
+    }
+    ::close(fd);
     if (ec) {
         failure = "cannot rotate the file: " + ec.message();
         return -1;

@@ -207,6 +207,28 @@ TEST_F(AnalyticsFileTest, TheFileIsRotatedAtItsSizeKeepingOneOldFile) {
     EXPECT_EQ(backend.TakeError(), "");
 }
 
+// Two games on one file (two instances, or a game beside fanus sim) rotate it by turns: neither
+// fails to, and both files stay whole lines.
+TEST_F(AnalyticsFileTest, TwoProcessesRotatingOneFileBothCarryOn) {
+    const fs::path file = dir_ / "analytics.jsonl";
+    JsonLinesAnalytics::Options o = Held();
+    o.maxFileBytes = JsonLinesAnalytics::ToLine(Call(0)).size() * 2;
+    JsonLinesAnalytics a(file, o), b(file, o);
+    auto write = [](JsonLinesAnalytics& backend) {
+        for (int i = 0; i < 400; ++i) {
+            backend.Write(Call(i));
+            backend.Flush();
+        }
+    };
+    std::thread other(write, std::ref(b));
+    write(a);
+    other.join();
+    EXPECT_EQ(a.TakeError(), "");
+    EXPECT_EQ(b.TakeError(), "");
+    EXPECT_FALSE(Lines(file).empty());
+    EXPECT_FALSE(Lines(dir_ / "analytics.jsonl.1").empty());
+}
+
 TEST_F(AnalyticsFileTest, AFullBatchIsWrittenWithoutAFlush) {
     const fs::path file = dir_ / "analytics.jsonl";
     JsonLinesAnalytics::Options o = Held();
