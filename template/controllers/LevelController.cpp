@@ -1,5 +1,6 @@
 #include "template/controllers/LevelController.h"
 
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/MeshCollider.h"
@@ -46,12 +47,31 @@ engine::Routine LevelController::StartUp() {
     if (PlayerCharacter* player = Player()) activeFanus = player->CarriedFanus();
 }
 
+void LevelController::OnDestroy() {
+    for (const RigTargets& saved : winRigTargets_) {
+        if (!saved.rig) continue;
+        saved.rig->follow = saved.follow;
+        saved.rig->lookAt = saved.lookAt;
+    }
+    winRigTargets_.clear();
+}
+
 void LevelController::CompleteLevel() {
     const LevelMoneySource* money = engine().FindObjectOfType<LevelMoneySource>();
     engine::Log::Info("TotalMoneyEarned is =" + std::to_string(money ? money->LevelMoney() : 0));
     LevelEndSequenceActive = true;
-    if (auto cameras = CameraController::Instance())
+    if (auto cameras = CameraController::Instance()) {
+        if (engine::Transform* target = winCameraTarget.Get(); target && winRigTargets_.empty()) {
+            for (const auto& entry : cameras->virtualCameras) {
+                if (entry.cameraStatus != CameraStatus::WinCamera || !entry.camera) continue;
+                winRigTargets_.push_back(
+                    {entry.camera, entry.camera->follow, entry.camera->lookAt});
+            }
+            cameras->SetFollowTarget(CameraStatus::WinCamera, target);
+            cameras->SetLookAtTarget(CameraStatus::WinCamera, target);
+        }
         cameras->SetCameraStatus(CameraStatus::WinCamera);
+    }
 
     PlayerCharacter* player = Player();
     if (player != nullptr) {
@@ -184,6 +204,7 @@ void LevelController::Reflect(engine::Reflector<LevelController>& r) {
     r.Field("LevelEndSequenceActive", &C::LevelEndSequenceActive);
     r.Field("percentageField", &C::percentageField);
     r.Field("endPos", &C::endPos);
+    r.Field("winCameraTarget", &C::winCameraTarget);
     r.Method("CompleteLevel", &C::CompleteLevel);
     r.Method("DestroyWorktable", &C::DestroyWorktable);
 }

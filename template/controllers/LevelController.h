@@ -4,12 +4,17 @@
 // the next level's fanus, turns over to pour its coins while the progress percentage counts up,
 // and the game is won after a fixed delay.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/data/ReflectFwd.h"
 #include "engine/text/Text3D.h"
+
+namespace engine {
+class VirtualCamera;
+}
 
 namespace TamselTemplate::Data {
 class RemoteParameters;
@@ -39,6 +44,9 @@ public:
     // Optional percentage label of the fanus progress.
     engine::Ref<engine::Text3D> percentageField;
     engine::Ref<engine::Transform> endPos;
+    // Optional: what the win camera follows and looks at instead of the player, so that the jars
+    // are framed the same wherever on the road the runner stopped.
+    engine::Ref<engine::Transform> winCameraTarget;
 
     // The tuning record's level-end coin scale, read at each use.
     float coinScaleFactor() const;
@@ -51,6 +59,7 @@ public:
     void DestroyWorktable(engine::Ref<engine::SceneObject> tableObject);
 
     void Start() override;
+    void OnDestroy() override;
 
 private:
     engine::Routine StartUp();
@@ -59,6 +68,13 @@ private:
     void WinGame();
 
     engine::Ref<Data::RemoteParameters> remoteParameters_;
+    // The win rigs' own targets while winCameraTarget stands in for them, given back with the
+    // level.
+    struct RigTargets {
+        engine::Ref<engine::VirtualCamera> rig;
+        engine::Ref<engine::Transform> follow, lookAt;
+    };
+    std::vector<RigTargets> winRigTargets_;
 };
 
 }  // namespace TamselTemplate::Controllers

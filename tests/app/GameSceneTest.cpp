@@ -7,12 +7,14 @@
 #include "app/Boot.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "template/controllers/CameraController.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/LevelController.h"
 #include "template/managers/GameManager.h"
@@ -185,6 +187,35 @@ TEST_F(GameScene, ACompletionCutShortByALevelChangeDoesNotReachTheNextLevel) {
     EXPECT_FALSE(Shown("LevelEndUI/LevelEndView"));
     for (const auto& entry : log.entries())
         EXPECT_NE(entry.level, engine::LogLevel::Error) << entry.text;
+}
+
+// The win camera frames the level's end, not the runner wherever it stopped on the road, and
+// follows the player again once the level is gone.
+TEST_F(GameScene, TheWinCameraFramesTheLevelsEndAndGivesThePlayerBackWithTheLevel) {
+    using TamselTemplate::Controllers::CameraController;
+    using TamselTemplate::Controllers::CameraStatus;
+    auto* lm = e.FindObjectOfType<LevelManager>();
+    auto cameras = CameraController::Instance();
+    ASSERT_TRUE(lm && cameras);
+    engine::VirtualCamera* rig = nullptr;
+    for (const auto& entry : cameras->virtualCameras)
+        if (entry.cameraStatus == CameraStatus::WinCamera) rig = entry.camera.Get();
+    ASSERT_NE(rig, nullptr);
+    engine::Transform* player = rig->follow.Get();
+    ASSERT_NE(player, nullptr);
+    Seconds(1.7);
+    Tap({270, 480});
+    Seconds(0.5);
+    ASSERT_TRUE(lm->ActiveLevelController);
+    engine::Transform* end = lm->ActiveLevelController->winCameraTarget.Get();
+    ASSERT_NE(end, nullptr) << "level 1 names its win camera's target";
+    lm->ActiveLevelController->CompleteLevel();
+    EXPECT_EQ(rig->follow.Get(), end);
+    EXPECT_EQ(rig->lookAt.Get(), end);
+    TapOn("DebugPanel/GoButton");
+    Seconds(1.6);
+    EXPECT_EQ(rig->follow.Get(), player);
+    EXPECT_EQ(rig->lookAt.Get(), player);
 }
 
 // With an output standing for a device: the scene's music, the sound button, the buttons'
