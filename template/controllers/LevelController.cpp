@@ -125,6 +125,8 @@ void LevelController::CompleteLevel() {
 }
 
 void LevelController::WinGame() {
+    // The win panel shows the jar's progress itself; the label in the world would clash with it.
+    if (engine::Text3D* label = percentageField.Get()) label->sceneObject().SetActive(false);
     if (auto game = GameController::Instance()) game->WinGame();
 }
 

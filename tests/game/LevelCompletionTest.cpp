@@ -93,6 +93,7 @@ TEST_F(Completion, TheFanusSlidesRisesAndPoursAndTheGameIsWonAfterThreeSeconds) 
     EXPECT_EQ(next->NumberOfSpawnedCoins(), 0);
     w.Seconds(0.25);  // 3.05 s
     EXPECT_EQ(wins, 1);
+    EXPECT_FALSE(percentage.sceneObject().activeSelf()) << "the win panel shows the progress";
     EXPECT_GE(next->NumberOfSpawnedCoins(), 1) << "decorative coins from 3 s on";
     w.Seconds(0.5);
     EXPECT_EQ(percentage.text, "50%");
