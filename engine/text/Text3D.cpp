@@ -11,6 +11,7 @@ void Text3D::Reflect(Reflector<Text3D>& r) {
     r.Field("alignment", &Text3D::alignment);
     r.Field("outlineColor", &Text3D::outlineColor);
     r.Field("outlineWidth", &Text3D::outlineWidth);
+    r.Field("maxWidth", &Text3D::maxWidth, engine::NonNegative);
     r.Method("SetText", &Text3D::SetText);
 }
 

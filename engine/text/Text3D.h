@@ -24,6 +24,9 @@ public:
     // at 0.
     Color outlineColor{0.17f, 0.17f, 0.23f, 1.0f};
     float outlineWidth = 0.0f;
+    // World units (at scale 1) the text may span; a wider text is drawn smaller about its anchor.
+    // No limit at 0.
+    float maxWidth = 0.0f;
 
     // For designer-bound events.
     void SetText(std::string value) { text = std::move(value); }

@@ -409,7 +409,18 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     engine().FindObjectsOfType(texts_);
     for (Text3D* t : texts_) {
         if (!t->enabled() || t->text.empty()) continue;
-        const Mat4 toWorld = t->transform().localToWorldMatrix();
+        Mat4 toWorld = t->transform().localToWorldMatrix();
+        if (t->maxWidth > 0.0f && font_) {
+            float lo = 0.0f, hi = 0.0f;
+            for (const GlyphQuad& q :
+                 layouts_.Get(t, *font_, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment)) {
+                lo = std::min(lo, q.min.x);
+                hi = std::max(hi, q.max.x);
+            }
+            // A text wider than its room shrinks about its anchor point.
+            if (const float s = t->maxWidth / (hi - lo); s < 1.0f)
+                toWorld = toWorld * math::TRS({}, math::Identity(), {s, s, s});
+        }
         Text(t, t->text, Rect{0, 0, 0, 0}, t->fontSize, t->alignment, t->color, &toWorld,
              t->outlineColor, t->outlineWidth);
     }
