@@ -7,6 +7,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/text/Text3D.h"
 #include "game/economy/LevelStartUpgradeSystem.h"
 #include "game/track/JumpPadScript.h"
 #include "template/controllers/FovIncreaser.h"
@@ -98,6 +99,7 @@ void FrontStackController::CollisionHappened(WorkTableObject& collidedObj) {
         AskForFov();
     }
     frontStack.emplace_back(&collidedObj);
+    FadeFarLabels();
 }
 
 void FrontStackController::RemoveFromStack(WorkTableObject& workStationToRemove) {
@@ -105,9 +107,24 @@ void FrontStackController::RemoveFromStack(WorkTableObject& workStationToRemove)
                            [&](const auto& t) { return t == &workStationToRemove; });
     if (it == frontStack.end()) return;
     frontStack.erase(it);
+    FadeFarLabels();
     if (isFOV) {
         currentFov = engine::math::Clamp(currentFov - changeBetweenStacks, minFov, maxFov);
         AskForFov();
+    }
+}
+
+void FrontStackController::FadeFarLabels() {
+    // Far down the file the labels pile into one column: the first few are read, the rest fade.
+    constexpr size_t kClear = 4, kFading = 3;
+    for (size_t i = 0; i < frontStack.size(); ++i) {
+        WorkTableObject* t = frontStack[i].Get();
+        if (t == nullptr) continue;
+        const float alpha =
+            i < kClear ? 1.0f
+                       : std::max(0.0f, 1.0f - static_cast<float>(i - kClear + 1) / (kFading + 1));
+        for (engine::Text3D* label : t->GetComponentsInChildren<engine::Text3D>(true))
+            label->color.a = alpha;
     }
 }
 

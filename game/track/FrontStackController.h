@@ -53,6 +53,7 @@ public:
 
 private:
     void AskForFov();
+    void FadeFarLabels();
 
     engine::Ref<TamselTemplate::Controllers::GameController> gameController_;
     bool warnedNoFov_ = false;
