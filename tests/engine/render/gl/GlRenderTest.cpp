@@ -345,6 +345,39 @@ TEST_F(GlRenderTest, WorldTextAndParticlesAppearWhereTheyAre) {
     EXPECT_EQ(CountNear(empty, kYellow, {p.x - 20, p.y - 20, 40, 40}), 0);
 }
 
+// The leftmost and rightmost screen columns holding a pixel close to c (-1, -1 when none).
+std::pair<int, int> ColumnsNear(const RgbaImage& img, const Color& c) {
+    int lo = -1, hi = -1;
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            if (!Near(img.At(x, y), c, 0.1f)) continue;
+            if (lo < 0 || x < lo) lo = x;
+            hi = std::max(hi, x);
+        }
+    }
+    return {lo, hi};
+}
+
+TEST_F(GlRenderTest, AWorldTextWiderThanItsRoomShrinksToItAndAShortOneIsLeftAlone) {
+    auto& text = e.CreateObject("Door label").AddComponent<Text3D>();
+    text.color = Color::Green();
+    text.transform().SetPosition({0, 1.5f, 0});
+    const float room =
+        camera->WorldToScreenPoint({1, 1.5f, 0}).x - camera->WorldToScreenPoint({-1, 1.5f, 0}).x;
+    auto width = [&](const char* words, float maxWidth) {
+        text.text = words;
+        text.maxWidth = maxWidth;
+        const auto [lo, hi] = ColumnsNear(Frame(), Color::Green());
+        return lo < 0 ? 0.0f : static_cast<float>(hi - lo + 1);
+    };
+    const float free = width("UPGRADE", 0.0f);
+    ASSERT_GT(free, room * 1.5f) << "the words need more than the room";
+    const float fitted = width("UPGRADE", 2.0f);
+    EXPECT_LE(fitted, room + 1.0f);
+    EXPECT_GT(fitted, room * 0.8f);
+    EXPECT_FLOAT_EQ(width("x2", 2.0f), width("x2", 0.0f));
+}
+
 TEST_F(GlRenderTest, TextIsLaidOutAgainOnlyWhenItChanges) {
     auto& canvasObj = e.CreateObject("Canvas");
     canvasObj.AddComponent<Canvas>();
