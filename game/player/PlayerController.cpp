@@ -5,6 +5,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/input/TouchInput.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/pool/Pool.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
@@ -237,15 +238,25 @@ void PlayerController::PlayPaperSound() {
 
 void PlayerController::PlayCoinLandingCombo() {
     if (!coinLandingSound || !TamselTemplate::Helper::SoundController::EffectsOn()) return;
-    using TamselTemplate::Helper::AudioController;
-    // One that has passed its quiet second goes at the end of this frame, with what it would play.
-    if (!landingCombo_ || landingCombo_->timer > landingCombo_->maxPassiveDuration) {
-        landingCombo_ = &AudioController::Create(coinLandingSound);
-        landingCombo_->Initialize();
-    } else if (landingCombo_->currentPitch > coinLandingTopPitch + 1e-4f) {
+    PrepareLandingCombo();
+    // After its quiet second a combo starts over from the start pitch.
+    if (landingCombo_->timer > landingCombo_->maxPassiveDuration ||
+        landingCombo_->currentPitch > coinLandingTopPitch + 1e-4f) {
         landingCombo_->ResetPitch();
     }
     landingCombo_->Play(0.0f);
+}
+
+// One combo controller kept below the player, and its clips waiting in the pool, made before the
+// run: a landing builds nothing.
+void PlayerController::PrepareLandingCombo() {
+    if (!coinLandingSound || landingCombo_) return;
+    using TamselTemplate::Helper::AudioController;
+    landingCombo_ = &AudioController::Create(coinLandingSound);
+    landingCombo_->removeWhenIdle = false;
+    landingCombo_->transform().SetParent(&transform(), false);
+    landingCombo_->Initialize();
+    engine::Pool::Prewarm(coinLandingSound, kMostLandingClips);
 }
 
 void PlayerController::OnTriggerEnter(engine::Collider& other) {

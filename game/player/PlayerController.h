@@ -167,6 +167,7 @@ private:
     void DropPaperMoney();
     void PrepareMoney(float distance);
     void PreparePools();
+    void PrepareLandingCombo();
     // A tween of the level money to end over duration, written through the game manager.
     void TweenLevelMoney(int end, float duration);
 
@@ -179,8 +180,10 @@ private:
     bool replacing_ = false;
     int pendingValue_ = 0;
     engine::RoutineId endGame_;
-    // Removes itself once a second passes without a landing; made again for the next one.
+    // Kept for every combo: starts over from the start pitch after a second without a landing.
     engine::Ref<TamselTemplate::Helper::AudioController> landingCombo_;
+    // Landing clips that may sound at once (a short clip, a landing a frame at most).
+    static constexpr int kMostLandingClips = 16;
     int droppedMoney_ = 0;
     int caughtCoins_ = 0;
 };

@@ -83,6 +83,7 @@ void PlayerController::StartEndGameSequence(
 void PlayerController::PreparePools() {
     if (endGameMoneyTemplate) engine::Pool::Prewarm(endGameMoneyTemplate, kMostPaperMoney);
     if (goldText) engine::Pool::Prewarm(goldText, kMostGoldTexts);
+    PrepareLandingCombo();
 }
 
 // The run's drops come from the pool, filled here once, so that the walk itself allocates nothing.

@@ -42,7 +42,7 @@ engine::Routine AudioController::PlayRoutine(float delay) {
 
 void AudioController::Update() {
     timer += engine().time.deltaTime;
-    if (timer > maxPassiveDuration) engine().Destroy(sceneObject());
+    if (removeWhenIdle && timer > maxPassiveDuration) engine().Destroy(sceneObject());
 }
 
 void AudioController::Reflect(engine::Reflector<AudioController>& r) {
@@ -52,6 +52,7 @@ void AudioController::Reflect(engine::Reflector<AudioController>& r) {
     r.Field("currentPitch", &AudioController::currentPitch);
     r.Field("maxPassiveDuration", &AudioController::maxPassiveDuration);
     r.Field("timer", &AudioController::timer);
+    r.Field("removeWhenIdle", &AudioController::removeWhenIdle);
     r.Method("Initialize", &AudioController::Initialize);
     r.Method("ResetPitch", &AudioController::ResetPitch);
     r.Method("Play", &AudioController::Play);

@@ -21,6 +21,8 @@ public:
     float maxPassiveDuration = 1.0f;
     // Seconds since the last play started (or since creation).
     float timer = 0.0f;
+    // False keeps an idle controller for the next combo (reused instead of made anew).
+    bool removeWhenIdle = true;
 
     // A new, empty object named "audioController" carrying a controller for clipTemplate.
     static AudioController& Create(const engine::Template& clipTemplate);

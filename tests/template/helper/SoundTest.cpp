@@ -283,6 +283,23 @@ TEST_F(AudioControllerTest, PlayedClipsGoBackToThePoolAndAnIdleControllerRemoves
     EXPECT_TRUE(w.Errors().empty());
 }
 
+TEST_F(AudioControllerTest, AKeptControllerOutlivesItsQuietSecondAndPlaysOnFromThePool) {
+    engine::Ref<AudioController> combo = AudioController::Create(source);
+    combo->removeWhenIdle = false;
+    combo->Initialize();
+    combo->Play(0);
+    w.Seconds(1.5);
+    ASSERT_TRUE(combo);
+    EXPECT_GT(combo->timer, combo->maxPassiveDuration);
+    EXPECT_EQ(engine::Pool::PooledCount(source), 1);
+    combo->ResetPitch();
+    combo->Play(0);
+    w.Frames(1);
+    EXPECT_EQ(engine::Pool::PooledCount(source), 0);
+    EXPECT_EQ(StartedPitches(), (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_TRUE(w.Errors().empty());
+}
+
 TEST_F(SoundWorld, TheSoundButtonSilencesEverythingAndSwapsItsIcon) {
     files.AddFile("scenes/button.json", R"({"objects": [
         {"name": "Canvas", "components": [{"type": "Canvas"},
