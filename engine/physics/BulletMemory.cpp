@@ -121,9 +121,32 @@ void Free(void* p) {
 
 }  // namespace
 
+namespace {
+
+// Blocks laid in each free list up front: a stream of coins meeting a compound glass makes a
+// child-algorithm array per new pair, and a new high of pairs would otherwise reach the heap in
+// the middle of play. About 1 MiB in all.
+constexpr int kReservedSmall = 256;  // per class up to 256 bytes
+constexpr int kReservedMid = 32;     // per class from 512 bytes to 8 KiB
+constexpr int kReservedMidClasses = 5;
+
+void Reserve() {
+    std::array<void*, kReservedSmall> blocks{};
+    for (int c = 0; c < 16 + kReservedMidClasses; ++c) {
+        const int n = c < 16 ? kReservedSmall : kReservedMid;
+        for (int i = 0; i < n; ++i) blocks[size_t(i)] = Allocate(ClassSize(c), 16);
+        for (int i = 0; i < n; ++i) Free(blocks[size_t(i)]);
+    }
+}
+
+}  // namespace
+
 void UseBulletMemory() {
     static std::once_flag once;
-    std::call_once(once, [] { btAlignedAllocSetCustomAligned(Allocate, Free); });
+    std::call_once(once, [] {
+        btAlignedAllocSetCustomAligned(Allocate, Free);
+        Reserve();
+    });
 }
 
 uint64_t BulletHeapBlocks() {
