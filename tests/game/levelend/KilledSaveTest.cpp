@@ -49,7 +49,9 @@ constexpr int kPrice = 3;
 TEST(KilledSave, HoldsWholeRunsAndPurchasesOnly) {
     SaveFile save("killed-levelend");
     std::mt19937 random(15);
-    int lastLevel = 0, lastAhead = 0;
+    // The first level's purchase is refused (no gold yet), so a kill between a win and the next
+    // level's purchase finds one upgrade fewer than levels from the start.
+    int lastLevel = 0, lastAhead = -1;
     for (int round = 0; round < 24; ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
