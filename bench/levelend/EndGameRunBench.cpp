@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/services/Haptics.h"
 #include "game/flow/ActiveLevel.h"
 #include "game/levelend/LevelEndManager.h"
 #include "game/player/PlayerController.h"
@@ -43,16 +43,11 @@ constexpr float kWalkSeconds = 100.0f;
 constexpr int kSettleFrames = 360;
 constexpr int kFrames = 2400;
 
-class SilentHaptics : public engine::HapticsBackend {
-public:
-    void Play(engine::HapticPreset) override {}
-};
-
 // The game scene with the player on its last walk, paper money lying behind it.
 class Walk {
 public:
     bool Start(engine::Engine& e, std::string& error) {
-        e.GetService<engine::Haptics>().SetBackend(std::make_unique<SilentHaptics>());
+        e.GetService<engine::Haptics>().SetBackend(std::make_unique<bench::SilentHaptics>());
         if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
                               error))
             return false;

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/SilentHaptics.h"
+#include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/data/Instantiate.h"
@@ -27,7 +29,6 @@
 #include "engine/input/TouchInputSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/pool/Pool.h"
-#include "engine/services/Haptics.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/PlayerController.h"
@@ -53,37 +54,12 @@ constexpr int kTables = 10;
 // The pile's coins unless the benchmark names another count.
 constexpr int kCoins = 300;
 
-// Haptics played nowhere: the logging backend writes a line per preset, which is not the game's
-// own cost.
-class SilentHaptics : public engine::HapticsBackend {
-public:
-    void Play(engine::HapticPreset) override {}
-};
-
-class TempSave {
-public:
-    TempSave() : path_((std::filesystem::temp_directory_path() / "fanus-bench-road.db").string()) {
-        Remove();
-    }
-    ~TempSave() { Remove(); }
-    TempSave(const TempSave&) = delete;
-    TempSave& operator=(const TempSave&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    void Remove() const {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
-    }
-    std::string path_;
-};
-
 // The game scene with the stream running, a couple of seconds after the pile was touched.
 class Stream {
 public:
     template <class Step, class Tap>
     bool Start(engine::Engine& e, Step&& step, Tap&& tap, int pileCoins, std::string& error) {
-        e.GetService<engine::Haptics>().SetBackend(std::make_unique<SilentHaptics>());
+        e.GetService<engine::Haptics>().SetBackend(std::make_unique<bench::SilentHaptics>());
         if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
                               error))
             return false;
@@ -158,7 +134,7 @@ public:
     CollectibleObjectScript* pile() const { return pile_.Get(); }
 
 private:
-    TempSave save_;
+    bench::TempSave save_{"fanus-bench-road.db"};
     engine::Ref<CollectibleObjectScript> pile_;
 };
 

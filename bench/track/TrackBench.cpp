@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -23,7 +24,6 @@
 #include "engine/input/InputBackend.h"
 #include "engine/input/TouchInputSystem.h"
 #include "engine/pool/Pool.h"
-#include "engine/services/Haptics.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/MoneySpawner.h"
@@ -42,11 +42,6 @@ constexpr double kDt = 1.0 / 60.0;
 constexpr int kTables = 6;
 constexpr int kCoins = 200;
 
-class SilentHaptics : public engine::HapticsBackend {
-public:
-    void Play(engine::HapticPreset) override {}
-};
-
 engine::SceneObject* Place(const char* path, engine::Vec3 at, engine::Vec3 euler = {},
                            engine::Vec3 scale = engine::Vec3(1.0f)) {
     engine::SceneObject* o = engine::Instantiate(engine::Template::Load(path), at,
@@ -59,7 +54,7 @@ void BM_TrackPieces(benchmark::State& state) {
     const bool withSpout = state.range(0) >= 1;
     const bool stream = state.range(0) >= 2;
     engine::Engine e{engine::EngineOptions{.consoleLog = false}};
-    e.GetService<engine::Haptics>().SetBackend(std::make_unique<SilentHaptics>());
+    e.GetService<engine::Haptics>().SetBackend(std::make_unique<bench::SilentHaptics>());
     bench::TempSave save{"fanus-bench-track.db"};
     std::string error;
     auto step = [&] { e.Step(kDt); };

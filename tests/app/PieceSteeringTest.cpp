@@ -53,7 +53,8 @@ TEST_F(SteerTest, ObstaclesAndHandsAheadPushTheTargetAside) {
     w.Frames(1);
     EXPECT_LT(steering.Steer(1.0f, 1.45f), -0.8f);
     ASSERT_EQ(steering.hazards().size(), 2u) << "the hand's whole sweep";
-    EXPECT_LT(steering.hazards()[1].x0, -1.1f) << "at 90 degrees it reaches 0, with the hand and a table";
+    EXPECT_LT(steering.hazards()[1].x0, -1.1f)
+        << "at 90 degrees it reaches 0, with the hand and a table";
 }
 
 TEST_F(SteerTest, BoostersAreTakenAndADividerKeepsItsLane) {

@@ -16,7 +16,7 @@ namespace {
 using roadtest::RoadWorld;
 using Op = WorkTableObject::mathSystem;
 
-struct Spec {
+struct TableSetup {
     Op op;
     int number;
     bool up = false;
@@ -30,11 +30,11 @@ struct Road {
     std::unique_ptr<RoadWorld> w = std::make_unique<RoadWorld>();
     CollectibleObjectScript* pile = nullptr;
 
-    Road(const std::vector<Spec>& tables, int coins, double seconds = 6.0, int capacity = 0) {
+    Road(const std::vector<TableSetup>& tables, int coins, double seconds = 6.0, int capacity = 0) {
         w->StartLevel();
         if (capacity > 0) Fanus().ValueCapacity = capacity;
         float z = 6.0f;
-        for (const Spec& s : tables) {
+        for (const TableSetup& s : tables) {
             auto& t = w->Place<WorkTableObject>("templates/table.json", {0, 0, z});
             t.mathOperation = s.op;
             t.mathNumber = s.number;
@@ -55,7 +55,7 @@ struct Road {
 TEST(RoadLevelTest, APileRunsThroughTheStackIntoTheFanus) {
     struct Case {
         const char* label;
-        std::vector<Spec> tables;
+        std::vector<TableSetup> tables;
         int coins;
         int money;
     };
@@ -101,7 +101,7 @@ TEST(RoadLevelTest, APileRunsThroughTheStackIntoTheFanus) {
 TEST(RoadLevelTest, TierTablesMoveCoinsUpAndDownWithinTheTiers) {
     struct Case {
         const char* label;
-        std::vector<Spec> tables;
+        std::vector<TableSetup> tables;
         int money;
         int tier;
     };
