@@ -17,7 +17,7 @@ using engine::Vec3;
 constexpr int kTriggers = 200;
 constexpr int kBodies = 50;
 constexpr float kTrackLength = 2.0f * kTriggers;
-constexpr float kDt = 0.02f;
+constexpr float kStepSeconds = 0.02f;
 
 class Counter : public engine::Component {
 public:
@@ -51,15 +51,15 @@ void BM_TriggersAndMovingBodies(benchmark::State& state) {
         counters.push_back(&b.AddComponent<Counter>());
         bodies.push_back(&b);
     }
-    e.Step(kDt);
+    e.Step(kStepSeconds);
     for (auto _ : state) {
         for (engine::SceneObject* b : bodies) {
             Vec3 p = b->transform().position();
-            if (kinematic) p.z += 7.0f * kDt;
+            if (kinematic) p.z += 7.0f * kStepSeconds;
             if (p.z > kTrackLength) p.z -= kTrackLength + 12.0f;
             if (kinematic || p != b->transform().position()) b->transform().SetPosition(p);
         }
-        e.Step(kDt);
+        e.Step(kStepSeconds);
     }
     int enters = 0, exits = 0;
     for (Counter* c : counters) {

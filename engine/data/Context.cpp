@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -13,6 +14,10 @@ std::string DataError::ToString() const {
         return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
     if (!pointer.empty()) return file + ": " + pointer + ": " + message;
     return file + ": " + message;
+}
+
+void LogDataErrors(const std::vector<DataError>& errors) {
+    for (const DataError& e : errors) Log::Error(e.ToString());
 }
 
 void AppendPointerToken(std::string& out, std::string_view key) {

@@ -28,6 +28,9 @@ struct DataError {
     std::string ToString() const;
 };
 
+// Logs each error as an error line, in order.
+void LogDataErrors(const std::vector<DataError>& errors);
+
 // Appends key to a JSON pointer as one reference token ("~" -> "~0", "/" -> "~1").
 void AppendPointerToken(std::string& pointer, std::string_view key);
 

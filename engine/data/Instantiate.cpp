@@ -8,10 +8,6 @@ namespace engine {
 
 namespace {
 
-void LogErrors(const std::vector<DataError>& errors) {
-    for (const DataError& e : errors) Log::Error(e.ToString());
-}
-
 struct CloneCopy {
     Component* dst;
     const Component* src;
@@ -76,7 +72,7 @@ SceneObject* TryInstantiate(const Template& t, Transform* parent, std::vector<Da
 SceneObject* Instantiate(const Template& t, Transform* parent) {
     std::vector<DataError> errors;
     SceneObject* obj = TryInstantiate(t, parent, errors);
-    LogErrors(errors);
+    LogDataErrors(errors);
     return obj;
 }
 
@@ -91,7 +87,7 @@ SceneObject* Instantiate(const Template& t, const Vec3& position, const Quat& ro
     Builder b(e, e.GetService<AssetDatabase>());
     SceneObject* obj = b.Add(t.asset()->root, parent, t.asset()->doc);
     if (!b.Finish(errors)) {
-        LogErrors(errors);
+        LogDataErrors(errors);
         return nullptr;
     }
     Place(*obj, position, rotation);

@@ -332,9 +332,11 @@ bool FromJson(std::string_view text, Component& c, std::vector<DataError>& error
 
 #define ENGINE_REFLECT_CONCAT2(a, b) a##b
 #define ENGINE_REFLECT_CONCAT(a, b) ENGINE_REFLECT_CONCAT2(a, b)
-// Registers a component type with the registry; one line in the type's source file.
-#define ENGINE_REFLECT(Type)                                               \
-    namespace {                                                            \
-    [[maybe_unused]] const ::engine::ComponentType& ENGINE_REFLECT_CONCAT( \
-        engineReflected_, __LINE__) = ::engine::RegisterComponent<Type>(); \
+// Registers a component type with the registry; one line in the type's source file. The name is
+// numbered by __COUNTER__, not the line, so that two sources compiled as one (a unity build) keep
+// apart.
+#define ENGINE_REFLECT(Type)                                                  \
+    namespace {                                                               \
+    [[maybe_unused]] const ::engine::ComponentType& ENGINE_REFLECT_CONCAT(    \
+        engineReflected_, __COUNTER__) = ::engine::RegisterComponent<Type>(); \
     }

@@ -9,9 +9,6 @@
 namespace engine {
 
 namespace {
-void LogErrors(const std::vector<DataError>& errors) {
-    for (const DataError& e : errors) Log::Error(e.ToString());
-}
 std::string StemOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -59,7 +56,7 @@ bool SceneManager::LoadBuildList(std::vector<DataError>& errors) {
 bool SceneManager::LoadBuildList() {
     std::vector<DataError> errors;
     bool ok = LoadBuildList(errors);
-    LogErrors(errors);
+    LogDataErrors(errors);
     return ok;
 }
 
@@ -71,7 +68,7 @@ void SceneManager::SetBuildList(std::vector<std::string> scenePaths) {
 bool SceneManager::LoadScene(int buildIndex) {
     std::vector<DataError> errors;
     bool ok = LoadScene(buildIndex, errors);
-    LogErrors(errors);
+    LogDataErrors(errors);
     return ok;
 }
 
@@ -128,7 +125,7 @@ bool SceneManager::LoadScene(const std::string& nameOrPath) {
     errors.clear();
     const int index = BuildIndexOf(nameOrPath);
     const bool ok = LoadPath(index < 0 ? nameOrPath : scenes_[size_t(index)], index, errors);
-    LogErrors(errors);
+    LogDataErrors(errors);
     return ok;
 }
 

@@ -5,8 +5,8 @@
 
 namespace {
 
-enum class Mode { Slow, Fast, Frantic };
-ENGINE_ENUM(Mode, Slow, Fast, Frantic)
+enum class MoverMode { Slow, Fast, Frantic };
+ENGINE_ENUM(MoverMode, Slow, Fast, Frantic)
 
 struct Cost {
     int amount = 0;
@@ -21,7 +21,7 @@ class Mover : public engine::Component {
 public:
     float speed = 4.0f;
     int lanes = 3;
-    Mode mode = Mode::Fast;
+    MoverMode mode = MoverMode::Fast;
     engine::Vec3 offset{0, 1, 0};
     std::vector<Cost> costs;
     engine::Ref<engine::Transform> target;
@@ -59,14 +59,14 @@ TEST(Reflect, JsonTextRoundTripAndPartialRead) {
     auto& obj = e.CreateObject("a");
     auto& m = obj.AddComponent<Mover>();
     m.speed = 0.1f;
-    m.mode = Mode::Frantic;
+    m.mode = MoverMode::Frantic;
     m.costs = {{5, "gems"}};
     m.target = &obj.transform();
     std::string text = engine::ToJson(m);
     auto& other = e.CreateObject("b").AddComponent<Mover>();
     ASSERT_TRUE(engine::FromJson(text, other));
     EXPECT_EQ(other.speed, 0.1f);
-    EXPECT_EQ(other.mode, Mode::Frantic);
+    EXPECT_EQ(other.mode, MoverMode::Frantic);
     ASSERT_EQ(other.costs.size(), 1u);
     EXPECT_EQ(other.costs[0].currency, "gems");
     EXPECT_EQ(other.target.Get(), &obj.transform());

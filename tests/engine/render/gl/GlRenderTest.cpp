@@ -38,11 +38,6 @@ bool Near(const Color& a, const Color& b, float tol = 0.02f) {
            std::fabs(a.b - b.b) <= tol;
 }
 
-std::string Str(const Color& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ")";
-}
-
 class GlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -28,4 +28,9 @@ Window* SharedWindow() {
     return gWindows->window.get();
 }
 
+std::string Str(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
 }  // namespace engine::gl

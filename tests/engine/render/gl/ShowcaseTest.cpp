@@ -65,11 +65,6 @@ protected:
     Camera* camera = nullptr;
 };
 
-std::string Str(const Color& c) {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ")";
-}
-
 float Brightness(const Color& c) {
     return (c.r + c.g + c.b) / 3.0f;
 }
