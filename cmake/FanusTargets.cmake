@@ -8,6 +8,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND FANUS_WARNINGS -Wno-restrict)
   endif()
+  # The warning guards headers: a class with a member of a file-local type outside the main file.
+  # In a unity build every source is included by the batch, so each such class would trip it.
+  if(FANUS_UNITY)
+    list(APPEND FANUS_WARNINGS -Wno-subobject-linkage)
+  endif()
 endif()
 
 # fanus_library(NAME [WHOLE] SOURCES... DEPS ...): one module, one static library.
