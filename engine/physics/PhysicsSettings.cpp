@@ -98,6 +98,12 @@ std::optional<PhysicsSettings::Problem> PhysicsSettings::Read(const Json& doc) {
             return fail("/gravity", "expected an array of 3 numbers");
         next.gravity = Vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
     }
+    if (auto it = doc.find("killHeight"); it != doc.end()) {
+        if (!it->is_number() ||
+            !(std::fabs(it->get<double>()) <= std::numeric_limits<float>::max()))
+            return fail("/killHeight", "expected a number");
+        next.killHeight = it->get<float>();
+    }
     if (auto it = doc.find("layers"); it != doc.end()) {
         if (!it->is_object()) return fail("/layers", "expected an object of name: layer");
         for (auto& [name, value] : it->items()) {

@@ -3,12 +3,14 @@
 // optional):
 //
 //   { "gravity": [0, -9.81, 0],
+//     "killHeight": -20,                              see killHeight
 //     "layers":  { "Default": 0, "Coin": 8 },        layer names, 0..31
 //     "ignore":  [ ["Coin", "Coin"], [8, 9] ] }        pairs that never touch (names or numbers)
 //
 // Every layer collides with every layer unless a pair is ignored; the matrix is symmetric.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,9 @@ public:
     PhysicsSettings();
 
     Vec3 gravity{0.0f, -9.81f, 0.0f};
+    // A dynamic body whose centre falls below this world height leaves the simulation where it
+    // is (see Rigidbody::HasFallenOut); none by default.
+    float killHeight = -std::numeric_limits<float>::infinity();
 
     // Layers 0..31; out-of-range layers are refused with an error.
     void IgnoreLayerCollision(int a, int b, bool ignore = true);

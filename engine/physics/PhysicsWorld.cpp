@@ -244,6 +244,24 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
     switch (p.kind) {
         case Kind::Dynamic: {
             if (!body) break;
+            if (p.fallen) {
+                // Out of the simulation until it is placed back above the kill height.
+                if (body->hasMovePosition_ || body->hasMoveRotation_) {
+                    place->SetPositionAndRotation(
+                        body->hasMovePosition_ ? body->movePosition_ : pos,
+                        body->hasMoveRotation_ ? body->moveRotation_ : rot);
+                    body->hasMovePosition_ = body->hasMoveRotation_ = false;
+                }
+                body->force_ = body->torque_ = body->deltaV_ = body->deltaW_ =
+                    body->torqueImpulse_ = Vec3(0.0f);
+                body->velocityDirty_ = body->wakeRequested_ = false;
+                body->velocity_ = body->angularVelocity_ = Vec3(0.0f);
+                if (place->position().y >= settings.killHeight) {
+                    p.dirty = true;
+                    Build(i);
+                }
+                break;
+            }
             if (body->hasMovePosition_ || body->hasMoveRotation_) {
                 place->SetPositionAndRotation(body->hasMovePosition_ ? body->movePosition_ : pos,
                                               body->hasMoveRotation_ ? body->moveRotation_ : rot);
@@ -371,6 +389,10 @@ void PhysicsWorld::Impl::PullDynamic() {
         place->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
         p.pos = place->position();
         p.rot = place->rotation();
+        if (t.getOrigin().y() < settings.killHeight) {
+            FallOut(p, *body);
+            continue;
+        }
         if (!body->velocityDirty_) {
             const btMatrix3x3 basis = c ? c->target.getBasis() : btMatrix3x3::getIdentity();
             body->velocity_ =
@@ -389,6 +411,18 @@ void PhysicsWorld::Impl::PullDynamic() {
             body->sleeping_ = false;
         }
     }
+}
+
+void PhysicsWorld::Impl::FallOut(Proxy& p, Rigidbody& body) {
+    RemoveFromWorld(p);
+    p.fallen = true;
+    if (btRigidBody* rb = p.rigid()) {
+        rb->setLinearVelocity(btVector3(0, 0, 0));
+        rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.velocity_ = body.angularVelocity_ = Vec3(0.0f);
+    body.fallenOut_ = true;
+    body.sleeping_ = true;
 }
 
 void PhysicsWorld::Impl::RebuildDirty() {

@@ -114,6 +114,7 @@ struct Proxy {
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btCollisionObject> obj;
     bool inWorld = false;
+    bool fallen = false;  // a dynamic body below the kill height, out of its world
     bool dirty = true;
     bool compound = false;
     int layer = 0;
@@ -467,6 +468,9 @@ struct PhysicsWorld::Impl {
                      const btVector3& frameVelocity = btVector3(0, 0, 0));
 
     void PullDynamic();
+
+    // Takes a dynamic body that fell below the kill height out of the simulation.
+    void FallOut(Proxy& p, Rigidbody& body);
 
     uint32_t SerialOf(const Proxy& p, int pointIndex) const;
 

@@ -95,6 +95,8 @@ void PhysicsWorld::Impl::Build(uint32_t i) {
     btTransform oldPose = p.obj ? p.obj->getWorldTransform() : btTransform::getIdentity();
     DestroyBullet(p);
     p.dirty = false;
+    p.fallen = false;
+    if (body) body->fallenOut_ = false;
     p.generation = ++nextGeneration;
     p.descs.clear();
     p.scales.clear();

@@ -44,6 +44,11 @@ public:
     Quat rotation() const;
 
     bool IsSleeping() const { return sleeping_; }
+    // True once a dynamic body has fallen below the world's kill height: it is no longer
+    // simulated, stays where it fell with no velocity, touches and is found by nothing, and
+    // ignores forces and velocities. Placing its transform at or above the kill height again,
+    // or rebuilding it (made kinematic, disabled and enabled), brings it back.
+    bool HasFallenOut() const { return fallenOut_; }
     // True while frozen to a carrier (see freezeWhenSettled).
     bool IsSettled() const { return settled_; }
     void WakeUp();
@@ -70,6 +75,7 @@ private:
     bool wakeRequested_ = false;
     bool sleeping_ = false;
     bool settled_ = false;
+    bool fallenOut_ = false;
     uint32_t proxy_ = 0;  // index + 1 into the world's proxies
     bool registered_ = false;
 };

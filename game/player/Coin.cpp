@@ -102,6 +102,10 @@ void Coin::SetPhysics(bool on) {
 
 // Per frame: start the next hop, bring back a coin that left its glass, grow a poured coin once.
 void Coin::Update() {
+    // Fallen below the world's kill height, off the camera: the physics lets the body go, and the
+    // coin keeps its place, its owner and its count with its physics off until it is put back
+    // above its glass or despawned.
+    if (_rigidbody && _rigidbody->enabled() && _rigidbody->HasFallenOut()) SetPhysics(false);
     if (isJumping && !isFlying) {
         WorkTableObject* table = currentTable.Get();
         if (table != nullptr && table->workPlace) {
@@ -118,6 +122,8 @@ void Coin::Update() {
                 const engine::Vec2 u = engine().random.InsideUnitCircle();
                 transform().SetPosition(fanus->illusionSpawnPosition->position() +
                                         Vec3(u.x, 0, u.y) * fanus->illusionRadius);
+                // A caught coin is a physical one: one that had fallen out drops in again.
+                if (_rigidbody && !_rigidbody->enabled()) SetPhysics(true);
             }
         }
     }

@@ -99,6 +99,38 @@ TEST_F(PhysicsFixture, GravityOffAndDrag) {
 }
 
 // A sleeping body must wake when what holds it goes away or when something moves against it.
+// Below the kill height a dynamic body is out of the simulation: it stops where it fell, ignores
+// what code asks of it and is found by no query, until it is placed above the kill height again.
+// A kinematic body is left alone.
+TEST_F(PhysicsFixture, ABodyBelowTheKillHeightLeavesTheSimulationUntilPlacedAbove) {
+    engine::PhysicsSettings s = world().settings();
+    s.killHeight = -10.0f;
+    world().SetSettings(s);
+    auto& coin = Object("Coin", {0, -9, 0});
+    Box(coin, {0.3f, 0.3f, 0.04f});
+    auto& body = Body(coin);
+    auto& held = Object("Held", {2, -12, 0});
+    Box(held, {1, 1, 1});
+    Body(held, true);
+    Steps(40);
+    ASSERT_TRUE(body.HasFallenOut());
+    const Vec3 stopped = coin.transform().position();
+    EXPECT_LT(stopped.y, -10.0f);
+    EXPECT_GT(stopped.y, -10.5f) << "it stops in the step it crossed";
+    EXPECT_EQ(body.velocity(), Vec3(0.0f));
+    body.AddForce({0, 500, 0});
+    body.SetVelocity({0, 5, 0});
+    Steps(5);
+    EXPECT_EQ(coin.transform().position(), stopped);
+    EXPECT_TRUE(world().OverlapSphere(stopped, 0.5f).empty());
+    EXPECT_EQ(world().OverlapSphere({2, -12, 0}, 0.1f).size(), 1u) << "a kinematic one stays";
+    coin.transform().SetPosition({0, -5, 0});
+    Steps(1);
+    EXPECT_FALSE(body.HasFallenOut());
+    EXPECT_LT(coin.transform().position().y, -5.0f) << "falling again";
+    EXPECT_EQ(world().OverlapSphere(coin.transform().position(), 0.5f).size(), 1u);
+}
+
 TEST_F(PhysicsFixture, SleepingBodiesWakeWhenTheirSupportChanges) {
     struct Change {
         const char* label;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "PhysicsFixture.h"
@@ -19,12 +20,13 @@ using engine::SceneObject;
 
 TEST(PhysicsSettingsTest, ReadsLayersMatrixAndGravity) {
     PhysicsSettings s;
-    auto err = s.LoadFromText(R"({"gravity": [0, -20, 0],
+    auto err = s.LoadFromText(R"({"gravity": [0, -20, 0], "killHeight": -30,
         "layers": {"Default": 0, "Coin": 8, "Table": 9},
         "ignore": [["Coin", "Coin"], [8, 9]]})",
                               "physics.json");
     ASSERT_FALSE(err) << *err;
     EXPECT_EQ(s.gravity, Vec3(0, -20, 0));
+    EXPECT_EQ(s.killHeight, -30.0f);
     EXPECT_EQ(s.NameToLayer("Coin"), 8);
     EXPECT_EQ(s.LayerToName(9), "Table");
     EXPECT_TRUE(s.GetIgnoreLayerCollision(8, 8));
@@ -44,6 +46,7 @@ TEST(PhysicsSettingsTest, BadFilesAreReportedAndChangeNothing) {
         {"[]", "physics.json: /: expected an object"},
         {R"({"gravity": [0, "down", 0]})",
          "physics.json: /gravity: expected an array of 3 numbers"},
+        {R"({"killHeight": "low"})", "physics.json: /killHeight: expected a number"},
         {R"({"layers": {"Coin": 32}})",
          "physics.json: /layers/Coin: expected a layer number 0..31"},
         {R"({"layers": {"Coin": "8"}})",
@@ -61,6 +64,7 @@ TEST(PhysicsSettingsTest, BadFilesAreReportedAndChangeNothing) {
         EXPECT_EQ(*err, c.error);
         EXPECT_TRUE(s.GetIgnoreLayerCollision(3, 4)) << c.text;
         EXPECT_EQ(s.gravity, Vec3(0, -9.81f, 0));
+        EXPECT_EQ(s.killHeight, -std::numeric_limits<float>::infinity());
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "game/player/Coin.h"
 #include "game/player/FanusController.h"
@@ -170,6 +172,34 @@ TEST_F(FanusTest, ACoinThatLeavesTheGlassIsPutBackUnlessTheLevelIsEnding) {
     coin.transform().SetPosition({3, 0.5f, 1});
     w.Frames(2);
     EXPECT_TRUE(engine::math::VecEqual(coin.transform().position(), {3, 0.5f, 1}));
+}
+
+// A caught coin that drops below the world's kill height (poured out of a tipped fanus off the
+// track) stops there with its physics off and is still counted; put back above the glass, it is
+// physical again.
+TEST_F(FanusTest, ACoinFallenOutOfTheWorldStaysCountedUntilPutBack) {
+    engine::PhysicsSettings settings = w.engine.GetService<engine::PhysicsWorld>().settings();
+    settings.killHeight = -5.0f;
+    w.engine.GetService<engine::PhysicsWorld>().SetSettings(settings);
+    Coin& coin = CoinOf(3);
+    fanus.CoinDropped(coin);
+    coin.ownerFanus = &fanus;
+    coin.ReleasePhysic();
+    w.level->LevelEndSequenceActive = true;  // not put back: it falls
+    coin.transform().SetPosition({0, -4, 0});
+    auto* body = coin.GetComponent<engine::Rigidbody>();
+    w.Seconds(1.5);
+    EXPECT_FALSE(body->enabled());
+    EXPECT_GT(coin.transform().position().y, -6.0f) << "it stopped at the kill height";
+    EXPECT_EQ(fanus.currentValue, 3);
+    EXPECT_EQ(fanus.Coins().size(), 1u);
+    EXPECT_TRUE(coin.isSpawned);
+    w.level->LevelEndSequenceActive = false;
+    coin.transform().SetPosition({3, -5.5f, 1});
+    w.Frames(2);
+    EXPECT_TRUE(body->enabled());
+    EXPECT_FALSE(body->HasFallenOut());
+    EXPECT_GT(coin.transform().position().y, -1.0f);
 }
 
 TEST_F(FanusTest, CoinsHittingTheGlassAskForASoftHaptic) {
