@@ -45,6 +45,9 @@ constexpr int kCarriedSettleSteps = 8;
 // steering sways it by about 10 degrees) or falls below a share of real gravity (they would float).
 const float kCarriedThawCos = std::cos(25.0f * math::kDeg2Rad);
 constexpr float kCarriedThawWeight = 0.25f;
+// Motion in a step (m) from which a body in a jar's world gets the swept test: less than a glass's
+// walls are thick (0.08 unscaled), so a body that could pass through one is still swept.
+constexpr float kCarriedSweepMotion = 0.05f;
 // Bullet multiplies the two sides' friction: this gives two colliders the usual 0.6 between them.
 const float kFriction = std::sqrt(0.6f);
 
@@ -128,7 +131,7 @@ struct Proxy {
     float drag = -1.0f, angularDrag = -1.0f;
     bool useGravity = true;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    bool ccd = false;
+    float ccdThreshold = 0.0f;  // the swept test's motion threshold (0: none)
     // freezing to a carrier
     bool settled = false;
     uint32_t carrier = 0;  // proxy index + 1
@@ -181,7 +184,9 @@ struct Proxy {
 struct CarriedWorld {
     // The collision configuration (with its pools) and the solver are the main world's.
     CarriedWorld(btDefaultCollisionConfiguration& config, btConstraintSolver& solver)
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {}
+        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        broadphase.m_deferedcollide = true;
+    }
     CarriedWorld(const CarriedWorld&) = delete;
     CarriedWorld& operator=(const CarriedWorld&) = delete;
     btCollisionDispatcher dispatcher;
@@ -293,6 +298,9 @@ struct PhysicsWorld::Impl {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Pairs of moved proxies are found once per step over the whole tree, not by a query of
+        // the tree at every single move: a jar of coins moves them all.
+        broadphase.m_deferedcollide = true;
         world.setGravity(ToBt(settings.gravity));
         Reserve();
     }

@@ -240,10 +240,14 @@ void PhysicsWorld::Impl::ApplyBodySettings(Proxy& p, Rigidbody& b) {
     }
     bool wantCcd = b.collisionDetectionMode == CollisionDetectionMode::Continuous && !p.compound &&
                    !p.touchesMover && p.minHalf > 0;
-    if (wantCcd != p.ccd) {
-        rb->setCcdMotionThreshold(wantCcd ? p.minHalf : 0.0f);
+    // In a jar's own world the glass stands still and what its contents feel is bounded: only a
+    // body fast enough to cross a wall in a step is swept there, not every coin that tumbles.
+    const float threshold =
+        !wantCcd ? 0.0f : (p.cell != 0 ? std::max(p.minHalf, kCarriedSweepMotion) : p.minHalf);
+    if (threshold != p.ccdThreshold) {
+        rb->setCcdMotionThreshold(threshold);
         rb->setCcdSweptSphereRadius(wantCcd ? p.minHalf * 0.8f : 0.0f);
-        p.ccd = wantCcd;
+        p.ccdThreshold = threshold;
     }
 }
 

@@ -324,6 +324,10 @@ void Coin::Destroy() {
     transform().SetRotation(engine::math::Identity());
     transform().SetLocalScale(Vec3(1.0f));
     SetPhysics(false);
+    if (ownLayer_ >= 0) {
+        sceneObject().SetLayer(ownLayer_);
+        ownLayer_ = -1;
+    }
     ownerFanus.Reset();
     tween::Kill(transform());
     if (engine::Pool::IsSpawned(sceneObject())) {
@@ -331,6 +335,11 @@ void Coin::Destroy() {
     } else {
         engine().Destroy(sceneObject());
     }
+}
+
+void Coin::SetPouredLayer(int layer) {
+    if (ownLayer_ < 0) ownLayer_ = sceneObject().layer();
+    sceneObject().SetLayer(layer);
 }
 
 void Coin::Destroy(float delay) {

@@ -75,6 +75,9 @@ public:
     void Destroy(float delay);
     void RejectJump();
     void SetRotationsToZero();
+    // Moves the coin onto a physics layer of its own until it is despawned (a poured coin that
+    // passes through the others); its own layer comes back with the despawn.
+    void SetPouredLayer(int layer);
     void SetCurrentTable(WorkTableObject* workTable) { currentTable = workTable; }
     void IncreaseCoinMultiplier() { ++coinValueMultiplier; }
     void TableDestroyed();
@@ -105,4 +108,5 @@ private:
     engine::Vec3 velocity_{0.0f};
     engine::Quat previousRotation_{1, 0, 0, 0};
     engine::Quat deltaRotation_{1, 0, 0, 0};
+    int ownLayer_ = -1;  // the layer SetPouredLayer took it from (-1: none)
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
+#include "engine/physics/Physics.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"
@@ -46,6 +47,16 @@ bool HasCoinsOnTheWay(FanusController& fanus) {
     for (const auto& c : fanus.incomingCoins())
         if (c && tween::IsTweening(c->transform())) return true;
     return false;
+}
+
+// The tipped fanus pours its coins out and takes them back over and over: ~150 coins tumbling
+// against each other cost several milliseconds a step and are a blur on the screen. Poured, they
+// still meet the glass and the track, not each other.
+void PourCoins(FanusController& fanus) {
+    const int layer = engine::Physics::NameToLayer("PouredCoin");
+    if (layer < 0) return;
+    for (const auto& c : fanus.Coins())
+        if (c) c->SetPouredLayer(layer);
 }
 
 // The most paper money that lies on the track at once: one a frame for its lifetime at 60 fps.
@@ -129,6 +140,7 @@ engine::Routine PlayerController::EndGameSequence(
     if (FanusController* fanus = fanusController.Get()) {
         tween::LocalRotate(fanus->transform(), Vec3(160, 0, 0), 0.2f);
         tween::LocalMove(fanus->transform(), Vec3(0, 2.7f, 0), 0.2f);
+        PourCoins(*fanus);
     }
     co_await engine::Seconds(0.2f);
     // Coins thrown by the last tables are still on their way into the fanus: they count too.
@@ -138,7 +150,10 @@ engine::Routine PlayerController::EndGameSequence(
         co_await engine::NextFrame();
     }
 
-    if (FanusController* fanus = fanusController.Get()) fanus->ClosePlayerFrame();
+    if (FanusController* fanus = fanusController.Get()) {
+        fanus->ClosePlayerFrame();
+        PourCoins(*fanus);  // with those that came in meanwhile
+    }
     const int n = LevelStartUpgradeSystem::ReturnCurrentLevel(
         LevelStartUpgradeSystem::LevelStartUpgradeTypes::GoldMultiplier);
     const float goldMultiplierAmount = std::pow(levelMultiplier, static_cast<float>(n));

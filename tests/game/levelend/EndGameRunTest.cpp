@@ -8,8 +8,11 @@
 
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Reflect.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/pool/Pool.h"
 #include "engine/render/Animator.h"
 #include "game/levelend/LevelEndManager.h"
+#include "game/player/Coin.h"
 #include "game/player/FanusController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
 
@@ -154,6 +157,27 @@ TEST_F(EndGameRun, NoMoneyWinsHalfASecondAfterTheFanusIsEmptied) {
     EXPECT_EQ(w.game->Money, 0);
     EXPECT_EQ(Saved("main_money"), 0);
     EXPECT_EQ(Saved("game_level"), 1);
+}
+
+// Tipped at the line, the fanus pours its coins onto a layer of their own (they meet the glass and
+// the track, not each other); emptied, each coin goes back to the pool on its own layer.
+TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheFanusIsEmptied) {
+    auto& physics = w.engine.GetService<engine::PhysicsWorld>();
+    engine::PhysicsSettings settings = physics.settings();
+    settings.SetLayerName(16, "PouredCoin");
+    physics.SetSettings(settings);
+    w.StartLevel();
+    FanusController* fanus = w.player->fanusController.Get();
+    ASSERT_NE(fanus, nullptr);
+    Coin* coin = engine::Pool::Spawn<Coin>(w.Load("templates/coin.json"));
+    fanus->CoinDropped(*coin);
+    const int own = coin->sceneObject().layer();
+    line.OnTriggerEnter(*w.playerObject->GetComponent<engine::BoxCollider>());
+    w.Frames(2);
+    EXPECT_EQ(coin->sceneObject().layer(), 16);
+    w.Seconds(1.0);
+    EXPECT_FALSE(coin->isSpawned);
+    EXPECT_EQ(coin->sceneObject().layer(), own);
 }
 
 // A door paid earlier is no stop and costs nothing; between two doors the walk costs (and earns)
