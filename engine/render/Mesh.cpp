@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -25,7 +27,8 @@ public:
     // Winds every triangle counter-clockwise on screen seen from its front (in these
     // left-handed axes its edge cross product then points away from the viewer) and drops
     // degenerate ones (the poles of a sphere).
-    Mesh Finish(bool doubleSided) {
+    // sides: how many the round outline has, 0 for a flat-sided shape.
+    Mesh Finish(bool doubleSided, int sides = 0) {
         std::vector<uint32_t> kept;
         for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
             uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
@@ -38,6 +41,7 @@ public:
         }
         m.indices = std::move(kept);
         m.doubleSided = doubleSided;
+        m.outlineGap = sides > 0 ? 1.0f - std::cos(math::kPi / static_cast<float>(sides)) : 0.0f;
         m.boundsMin = m.boundsMax = m.positions.empty() ? Vec3(0.0f) : m.positions[0];
         for (const Vec3& p : m.positions) {
             m.boundsMin = glm::min(m.boundsMin, p);
@@ -109,47 +113,63 @@ void Tube(Builder& b, int segments = kSegments) {
         segments);
 }
 
-Mesh MakeSphere() {
-    Builder b;
-    Revolve(b, kRings, [](float t, Vec2& rh, Vec2& n) {
-        const float phi = math::kPi * (t - 0.5f);
-        n = {std::cos(phi), std::sin(phi)};
-        rh = n * 0.5f;
-    });
-    return b.Finish(false);
-}
+// The sides around and the rings from pole to pole of the round primitives at each level of
+// detail, finest first. Sides come in fours, so that every level reaches the full width on both
+// axes and keeps the bounds. Cylinders and discs start with fewer sides and have one level less.
+struct Detail {
+    int segments, rings, flatSegments;
+};
+constexpr Detail kDetails[Mesh::kDetailLevels] = {
+    {kSegments, kRings, kFlatSegments}, {16, 12, 12}, {12, 8, 8}, {8, 4, 8}};
 
-Mesh MakeCylinder() {
+Mesh MakeSphere(const Detail& d) {
     Builder b;
-    Tube(b, kFlatSegments);
-    Cap(b, 1.0f, 0.5f, 1.0f);
-    Cap(b, -1.0f, 0.5f, -1.0f);
-    return b.Finish(false);
-}
-
-Mesh MakeDisc() {
-    Builder b;
-    Cap(b, 1.0f, 0.5f, 1.0f);
-    Cap(b, -1.0f, 0.5f, -1.0f);
-    return b.Finish(false);
-}
-
-Mesh MakeCapsule() {
-    Builder b;
-    const int half = kRings / 2;
-    for (float side : {-1.0f, 1.0f}) {
-        Revolve(b, half, [side](float t, Vec2& rh, Vec2& n) {
-            const float phi = side < 0 ? -0.5f * math::kPi * (1.0f - t) : 0.5f * math::kPi * t;
+    Revolve(
+        b, d.rings,
+        [](float t, Vec2& rh, Vec2& n) {
+            const float phi = math::kPi * (t - 0.5f);
             n = {std::cos(phi), std::sin(phi)};
-            rh = {0.5f * n.x, 0.5f * side + 0.5f * n.y};
-        });
+            rh = n * 0.5f;
+        },
+        d.segments);
+    return b.Finish(false, d.segments);
+}
+
+Mesh MakeCylinder(const Detail& d) {
+    Builder b;
+    Tube(b, d.flatSegments);
+    Cap(b, 1.0f, 0.5f, 1.0f, d.flatSegments);
+    Cap(b, -1.0f, 0.5f, -1.0f, d.flatSegments);
+    return b.Finish(false, d.flatSegments);
+}
+
+Mesh MakeDisc(const Detail& d) {
+    Builder b;
+    Cap(b, 1.0f, 0.5f, 1.0f, d.flatSegments);
+    Cap(b, -1.0f, 0.5f, -1.0f, d.flatSegments);
+    return b.Finish(false, d.flatSegments);
+}
+
+Mesh MakeCapsule(const Detail& d) {
+    Builder b;
+    const int half = std::max(d.rings / 2, 1);
+    for (float side : {-1.0f, 1.0f}) {
+        Revolve(
+            b, half,
+            [side](float t, Vec2& rh, Vec2& n) {
+                const float phi = side < 0 ? -0.5f * math::kPi * (1.0f - t) : 0.5f * math::kPi * t;
+                n = {std::cos(phi), std::sin(phi)};
+                rh = {0.5f * n.x, 0.5f * side + 0.5f * n.y};
+            },
+            d.segments);
     }
-    Tube(b);
+    Tube(b, d.segments);
     // The tube spans the full height; squeeze it between the hemispheres.
-    for (size_t i = b.m.positions.size() - 2 * (kSegments + 1); i < b.m.positions.size(); ++i) {
+    for (size_t i = b.m.positions.size() - 2 * static_cast<size_t>(d.segments + 1);
+         i < b.m.positions.size(); ++i) {
         b.m.positions[i].y *= 0.5f;
     }
-    return b.Finish(false);
+    return b.Finish(false, d.segments);
 }
 
 Mesh MakePlane() {
@@ -168,10 +188,10 @@ Mesh MakeQuad() {
     return b.Finish(false);
 }
 
-Mesh MakeGlass() {
+Mesh MakeGlass(const Detail& d) {
     Builder b;
-    Tube(b);
-    return b.Finish(true);
+    Tube(b, d.segments);
+    return b.Finish(true, d.segments);
 }
 
 }  // namespace
@@ -198,12 +218,48 @@ const char* PrimitiveName(PrimitiveType p) {
     return "?";
 }
 
-const Mesh& Mesh::Primitive(PrimitiveType p) {
-    // Built once per process; never changed afterwards, so sharing across engines is safe.
-    static const Mesh meshes[] = {MakeCube(),  MakeSphere(), MakeCylinder(), MakeCapsule(),
-                                  MakePlane(), MakeQuad(),   MakeGlass(),    MakeDisc()};
+const Mesh& Mesh::Primitive(PrimitiveType p, int detail) {
+    // Built once per process; never changed afterwards, so sharing across engines is safe. A
+    // flat-sided primitive has one level, which stands for all.
+    static const auto levels = [] {
+        std::array<std::array<Mesh, kDetailLevels>, kPrimitiveCount> all;
+        for (int d = 0; d < kDetailLevels; ++d) {
+            const Detail& k = kDetails[d];
+            all[static_cast<size_t>(PrimitiveType::Sphere)][d] = MakeSphere(k);
+            all[static_cast<size_t>(PrimitiveType::Cylinder)][d] = MakeCylinder(k);
+            all[static_cast<size_t>(PrimitiveType::Capsule)][d] = MakeCapsule(k);
+            all[static_cast<size_t>(PrimitiveType::GlassCylinder)][d] = MakeGlass(k);
+            all[static_cast<size_t>(PrimitiveType::Disc)][d] = MakeDisc(k);
+        }
+        all[static_cast<size_t>(PrimitiveType::Cube)][0] = MakeCube();
+        all[static_cast<size_t>(PrimitiveType::Plane)][0] = MakePlane();
+        all[static_cast<size_t>(PrimitiveType::Quad)][0] = MakeQuad();
+        return all;
+    }();
     const auto i = static_cast<size_t>(p);
-    return meshes[i < std::size(meshes) ? i : 0];
+    const auto& mesh = levels[i < levels.size() ? i : 0];
+    return mesh[static_cast<size_t>(std::clamp(detail, 0, DetailLevels(p) - 1))];
+}
+
+int Mesh::DetailLevels(PrimitiveType p) {
+    switch (p) {
+        case PrimitiveType::Cube:
+        case PrimitiveType::Plane:
+        case PrimitiveType::Quad:
+            return 1;
+        case PrimitiveType::Cylinder:
+        case PrimitiveType::Disc:
+            return kDetailLevels - 1;
+        default:
+            return kDetailLevels;
+    }
+}
+
+int Mesh::DetailFor(PrimitiveType p, float radius, float maxGap) {
+    int detail = 0;
+    while (detail + 1 < DetailLevels(p) && Primitive(p, detail + 1).outlineGap * radius <= maxGap)
+        ++detail;
+    return detail;
 }
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 namespace engine {
 
 enum class PrimitiveType { Cube, Sphere, Cylinder, Capsule, Plane, Quad, GlassCylinder, Disc };
+inline constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::Disc) + 1;
 
 const char* PrimitiveName(PrimitiveType p);
 
@@ -22,9 +23,21 @@ struct Mesh {
     bool doubleSided = false;
     Vec3 boundsMin{0.0f};
     Vec3 boundsMax{0.0f};
+    // The widest gap between the round outline the mesh stands for and its polygon, as a share
+    // of the radius: 1 - cos(pi / sides); 0 for a flat-sided shape.
+    float outlineGap = 0.0f;
 
-    // The shared, immutable mesh of a primitive.
-    static const Mesh& Primitive(PrimitiveType p);
+    // Levels of detail of the round primitives, each with fewer sides than the one before.
+    static constexpr int kDetailLevels = 4;
+    // The shared, immutable mesh of a primitive at a level of detail (0, the finest, by default;
+    // a level past the primitive's last gives its last).
+    static const Mesh& Primitive(PrimitiveType p, int detail = 0);
+    // How many levels p has: 1 for the flat-sided cube, plane and quad, 3 for the cylinder and
+    // disc, else kDetailLevels.
+    static int DetailLevels(PrimitiveType p);
+    // The coarsest level of p whose outline keeps within maxGap of the true shape's for a radius
+    // of radius (maxGap in the radius's unit, e.g. screen pixels).
+    static int DetailFor(PrimitiveType p, float radius, float maxGap);
 };
 
 }  // namespace engine

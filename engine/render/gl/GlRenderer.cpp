@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraSystem.h"
@@ -18,7 +19,15 @@
 namespace engine::gl {
 namespace {
 
-constexpr int kPrimitiveCount = static_cast<int>(PrimitiveType::Disc) + 1;
+constexpr int kSlotCount = kPrimitiveCount * Mesh::kDetailLevels;
+// A round mesh is drawn at the coarsest level of detail whose outline keeps within this many
+// screen pixels of the finest one's: hundreds of far trees and tiny eyes cost a few triangles
+// each instead of hundreds.
+constexpr float kOutlineGapPixels = 0.75f;
+// A mesh or a shadow under a pixel across is left out: it would draw a speck, or nothing.
+constexpr float kSmallestPixelRadius = 0.5f;
+// A shadow fainter than this would change no pixel of an 8-bit screen.
+constexpr float kFaintestShadow = 0.5f / 255.0f;
 
 Vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
@@ -98,8 +107,8 @@ bool GlRenderer::Attach(Window& window, std::string* error, const std::string& f
                   GL_UNSIGNED_BYTE, Atlas().data());
     if (font_) font_->MarkUploaded();
 
-    meshes_.assign(kPrimitiveCount, MeshBuffers{});
-    opaque_.assign(kPrimitiveCount, {});
+    meshes_.assign(kSlotCount, MeshBuffers{});
+    opaque_.assign(kSlotCount, {});
     gl.GenBuffers(1, &instanceVbo_);
     window_ = &window;
     engine().GetService<RenderWorld>().SetFrameSource(this);
@@ -142,11 +151,12 @@ void GlRenderer::Detach() {
     }
 }
 
-const GlRenderer::MeshBuffers& GlRenderer::Buffers(int primitive) {
-    MeshBuffers& b = meshes_[static_cast<size_t>(primitive)];
+const GlRenderer::MeshBuffers& GlRenderer::Buffers(int slot) {
+    MeshBuffers& b = meshes_[static_cast<size_t>(slot)];
     if (b.vao != 0) return b;
     const Functions& gl = *gl_;
-    const Mesh& m = Mesh::Primitive(static_cast<PrimitiveType>(primitive));
+    const Mesh& m = Mesh::Primitive(static_cast<PrimitiveType>(slot / Mesh::kDetailLevels),
+                                    slot % Mesh::kDetailLevels);
     std::vector<float> interleaved;
     interleaved.reserve(m.positions.size() * 6);
     for (size_t i = 0; i < m.positions.size(); ++i) {
@@ -201,12 +211,28 @@ bool GlRenderer::ViewVolume::Sees(const Vec3& centre, float radius) const {
     return true;
 }
 
-bool GlRenderer::ViewVolume::Sees(const Mesh& mesh, const Mat4& model) const {
-    // A sphere around the mesh's bounds as the model matrix places, turns and stretches them.
+GlRenderer::Bounds GlRenderer::Bounds::Of(const Mesh& mesh, const Mat4& model) {
     const Vec3 centre = Vec3(model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
     const float stretch = std::max(
         {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-    return Sees(centre, 0.5f * glm::length(mesh.boundsMax - mesh.boundsMin) * stretch);
+    return {centre, 0.5f * glm::length(mesh.boundsMax - mesh.boundsMin) * stretch};
+}
+
+bool GlRenderer::LostInFog(const Vec3& centre, float radius) const {
+    // Every pixel of it then takes the fog colour whole, over a background of that colour.
+    return centre.y + radius <= fogBelow_ && math::Distance(centre, eye_) - radius >= fogEnd_;
+}
+
+float GlRenderer::FogAt(const Vec3& p) const {
+    if (!std::isfinite(fogEnd_)) return 0.0f;
+    return math::Clamp01((math::Distance(p, eye_) - fogStart_) / (fogEnd_ - fogStart_));
+}
+
+float GlRenderer::PixelRadius(const Vec3& centre, float radius) const {
+    // Clip w is the depth in front of a perspective eye and 1 for an orthographic one.
+    const float w = (viewProj_ * Vec4(centre, 1.0f)).w;
+    if (w <= radius) return std::numeric_limits<float>::max();
+    return radius * pixelsPerUnit_ / w;
 }
 
 GlRenderer::MeshInstance GlRenderer::Instance(MeshRenderer& r) {
@@ -229,13 +255,12 @@ void GlRenderer::PointInstances(size_t base) {
     at(7, 3, offsetof(MeshInstance, emission));
 }
 
-void GlRenderer::DrawMeshes(int primitive, const MeshInstance* instances, size_t n,
-                            bool transparent) {
+void GlRenderer::DrawMeshes(int slot, const MeshInstance* instances, size_t n, bool transparent) {
     if (n == 0) return;
     const Functions& gl = *gl_;
-    const MeshBuffers& b = Buffers(primitive);
+    const MeshBuffers& b = Buffers(slot);
     gl.Uniform1i(uTransparent_, transparent ? 1 : 0);
-    if (Mesh::Primitive(static_cast<PrimitiveType>(primitive)).doubleSided) {
+    if (Mesh::Primitive(static_cast<PrimitiveType>(slot / Mesh::kDetailLevels)).doubleSided) {
         gl.Disable(GL_CULL_FACE);
     } else {
         gl.Enable(GL_CULL_FACE);
@@ -316,7 +341,10 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     gl.ClearColor(bg.r, bg.g, bg.b, 1);
     gl.Clear(clearColour ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
     const Mat4 view = cam.worldToCameraMatrix();
-    const Mat4 viewProj = cam.projectionMatrix() * view;
+    const Mat4 projection = cam.projectionMatrix();
+    const Mat4 viewProj = projection * view;
+    viewProj_ = viewProj;
+    pixelsPerUnit_ = std::fabs(projection[1][1]) * 0.5f * static_cast<float>(height_);
     if (clearColour && cam.skyGradient) DrawSky(cam, viewProj);
     RenderWorld& world = engine().GetService<RenderWorld>();
     const DirectionalLight light = world.CurrentLight();
@@ -338,6 +366,14 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
     const Vec3 eye = cam.transform().position();
     gl.Uniform3fv(uCameraPos_, 1, &eye.x);
     const bool fog = cam.fogEnd > cam.fogStart;
+    eye_ = eye;
+    fogStart_ = cam.fogStart;
+    fogEnd_ = fog ? cam.fogEnd : std::numeric_limits<float>::infinity();
+    // The background is the fog colour under the horizon, which points below the eye lie under
+    // (the camera does not roll); without the sky, everywhere.
+    fogBelow_ = !clearColour      ? -std::numeric_limits<float>::infinity()
+                : cam.skyGradient ? eye.y
+                                  : std::numeric_limits<float>::infinity();
     const Vec3 fogParams{cam.fogStart, fog ? 1.0f / (cam.fogEnd - cam.fogStart) : 0.0f,
                          fog ? 1.0f : 0.0f};
     gl.Uniform3fv(uFog_, 1, &fogParams.x);
@@ -346,27 +382,36 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
 
     gl.UniformMatrix4fv(uViewProj_, 1, GL_FALSE, &viewProj[0][0]);
 
-    // Opaque meshes in one batch per primitive; transparent ones wait to be sorted. What lies
-    // wholly outside the view is left out: it would draw nothing.
+    // Opaque meshes in one batch per primitive and level of detail; transparent ones wait to be
+    // sorted. What lies wholly outside the view, spans under a pixel or is lost in the fog is
+    // left out.
     frustum_ = ViewVolume::Of(viewProj);
     blended_.clear();
     gl.Disable(GL_BLEND);
     for (auto& batch : opaque_) batch.clear();
     for (MeshRenderer* r : world.meshRenderers()) {
         MeshInstance m = Instance(*r);
-        if (!frustum_.Sees(r->GetMesh(), m.model)) {
+        const Bounds bounds = Bounds::Of(r->GetMesh(), m.model);
+        const float pixels =
+            frustum_.Sees(bounds.centre, bounds.radius) && !LostInFog(bounds.centre, bounds.radius)
+                ? PixelRadius(bounds.centre, bounds.radius)
+                : 0.0f;
+        if (pixels < kSmallestPixelRadius) {
             ++stats_.culled;
             continue;
         }
+        const int detail = Mesh::DetailFor(r->mesh, pixels, kOutlineGapPixels);
+        if (detail > 0) ++stats_.coarse;
+        const int slot = Slot(r->mesh, detail);
         if (r->material.IsTransparent()) {
             const Vec3 p = r->transform().position();
-            blended_.push_back({r, (view * Vec4(p, 1.0f)).z, blended_.size()});
+            blended_.push_back({r, (view * Vec4(p, 1.0f)).z, blended_.size(), slot});
             continue;
         }
-        opaque_[static_cast<size_t>(r->mesh)].push_back(m);
+        opaque_[static_cast<size_t>(slot)].push_back(m);
     }
-    for (size_t p = 0; p < opaque_.size(); ++p) {
-        DrawMeshes(static_cast<int>(p), opaque_[p].data(), opaque_[p].size(), false);
+    for (size_t slot = 0; slot < opaque_.size(); ++slot) {
+        DrawMeshes(static_cast<int>(slot), opaque_[slot].data(), opaque_[slot].size(), false);
     }
 
     // Blob shadows and everything after them blend over the opaque scene without writing depth.
@@ -384,14 +429,14 @@ void GlRenderer::DrawCamera(Camera& cam, bool clearColour) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
     });
     gl.UseProgram(meshProgram_);
-    // Far to near; neighbours of one primitive share a call, which keeps their order.
+    // Far to near; neighbours of one slot share a call, which keeps their order.
     for (size_t i = 0; i < blended_.size();) {
-        const PrimitiveType mesh = blended_[i].renderer->mesh;
+        const int slot = blended_[i].slot;
         run_.clear();
-        for (; i < blended_.size() && blended_[i].renderer->mesh == mesh; ++i) {
+        for (; i < blended_.size() && blended_[i].slot == slot; ++i) {
             run_.push_back(Instance(*blended_[i].renderer));
         }
-        DrawMeshes(static_cast<int>(mesh), run_.data(), run_.size(), true);
+        DrawMeshes(slot, run_.data(), run_.size(), true);
     }
     gl.Disable(GL_CULL_FACE);
 
@@ -467,8 +512,13 @@ void GlRenderer::DrawShadows(const DirectionalLight& light) {
         if (light.shadowFadeHeight > 0.0f)
             alpha *= std::max(1.0f / 3.0f, 1.0f - height / light.shadowFadeHeight * (2.0f / 3.0f));
         const Vec3 at{p.x, light.shadowPlaneY + 0.01f, p.z};
-        // The soft edge reaches out to twice the radius.
-        if (!frustum_.Sees(at, 2.0f * radius)) return;
+        // The soft edge reaches out to twice the radius. The fog hides a shadow as it hides the
+        // ground under it.
+        if (!frustum_.Sees(at, 2.0f * radius) ||
+            PixelRadius(at, 2.0f * radius) < kSmallestPixelRadius)
+            return;
+        alpha *= 1.0f - FogAt(at);
+        if (alpha < kFaintestShadow) return;
         // Soft from the disc's outline inwards and outwards: half dark at the radius.
         Disc(at, {radius, 0, 0}, {0, 0, radius}, Color(0, 0, 0, alpha), 0.5f);
         ++stats_.shadows;

@@ -34,7 +34,8 @@ struct RenderStats {
     // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
     int textLayouts = 0;
     int shadows = 0;
-    int culled = 0;  // meshes left out, wholly outside the view
+    int culled = 0;  // meshes left out, wholly outside the view or under a pixel across
+    int coarse = 0;  // meshes drawn at a coarser level of detail, being small on the screen
     // Cameras drawn through the blur pass.
     int blurredCameras = 0;
 };
@@ -85,20 +86,34 @@ private:
         // pixel wide).
         Vec2 shape;
     };
+    // A sphere around a mesh's bounds as a model matrix places, turns and stretches them.
+    struct Bounds {
+        Vec3 centre;
+        float radius;
+        static Bounds Of(const Mesh& mesh, const Mat4& model);
+    };
     // The planes that bound a camera's view, normals inwards.
     struct ViewVolume {
         Vec4 planes[6];
         static ViewVolume Of(const Mat4& viewProj);
-        // Whether a sphere, or a mesh placed by a model matrix, reaches into the view.
+        // Whether a sphere reaches into the view.
         bool Sees(const Vec3& centre, float radius) const;
-        bool Sees(const Mesh& mesh, const Mat4& model) const;
     };
     struct Blended {
         MeshRenderer* renderer;
         float depth;
         size_t order;
+        int slot;
     };
     void DrawCamera(Camera& cam, bool clearColour);
+    // The radius in screen pixels of a sphere of the camera being drawn; huge when it reaches
+    // the eye.
+    float PixelRadius(const Vec3& centre, float radius) const;
+    // Whether a sphere lies wholly in the full fog where the background shows the fog colour
+    // alone, so that what it holds would draw nothing to see.
+    bool LostInFog(const Vec3& centre, float radius) const;
+    // The share of the fog colour at a point, 0 to 1.
+    float FogAt(const Vec3& p) const;
     // DrawCamera onto target (w x h), through the blur pass when the camera has a blur.
     void DrawCameraImage(Camera& cam, bool clearColour, GLuint target, int w, int h);
     void DrawSky(const Camera& cam, const Mat4& viewProj);
@@ -108,10 +123,14 @@ private:
     void DrawUi();
     void DrawImage(const Image& image, const Rect& r, const Mat4& toScreen, const Color& color,
                    bool held);
-    const MeshBuffers& Buffers(int primitive);
+    // A mesh's slot: its primitive and level of detail, which index meshes_ and opaque_.
+    static int Slot(PrimitiveType p, int detail) {
+        return static_cast<int>(p) * Mesh::kDetailLevels + detail;
+    }
+    const MeshBuffers& Buffers(int slot);
     static MeshInstance Instance(MeshRenderer& r);
-    // Draws n meshes of one primitive in one instanced call, in the order given.
-    void DrawMeshes(int primitive, const MeshInstance* instances, size_t n, bool transparent);
+    // Draws n meshes of one slot in one instanced call, in the order given.
+    void DrawMeshes(int slot, const MeshInstance* instances, size_t n, bool transparent);
     // Sprite batch: coloured triangles sampling the atlas. Corners a, b, c, d take the uv
     // corners (min.x, min.y), (max.x, min.y), max, (min.x, max.y); the solid texel by default.
     void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Color& color,
@@ -146,9 +165,17 @@ private:
     size_t instanceCapacity_ = 0;
     size_t instanceUsed_ = 0;                        // bytes of this frame's batches in the store
     bool instanceFresh_ = false;                     // the store was taken fresh this frame
-    std::vector<std::vector<MeshInstance>> opaque_;  // by primitive, reused every frame
+    std::vector<std::vector<MeshInstance>> opaque_;  // by slot, reused every frame
     std::vector<MeshInstance> run_;
-    ViewVolume frustum_{};          // of the camera being drawn
+    ViewVolume frustum_{};  // of the camera being drawn
+    // The fog of the camera being drawn: start, end (infinite without fog), and the height below
+    // which its background is the fog colour (infinite without a sky, or none when the camera
+    // draws over another's picture).
+    Vec3 eye_{0.0f};
+    float fogStart_ = 0.0f, fogEnd_ = 0.0f, fogBelow_ = 0.0f;
+    Mat4 viewProj_{1.0f};  // of the camera being drawn
+    float pixelsPerUnit_ =
+        0.0f;  // screen pixels a unit spans at a depth of 1 (perspective) or at any (orthographic)
     std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
     std::vector<Camera*> cameras_;
     std::vector<Text3D*> texts_;  // this camera's 3D texts

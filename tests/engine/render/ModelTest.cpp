@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Animator.h"
@@ -34,29 +36,68 @@ TEST(MeshTest, PrimitivesHaveTheirSizesAndFaceOutwards) {
         {PrimitiveType::Disc, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(PrimitiveName(c.type));
-        const Mesh& m = Mesh::Primitive(c.type);
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        EXPECT_EQ(m.positions.size(), m.normals.size());
-        EXPECT_NEAR(math::Distance(m.boundsMin, c.min), 0.0f, 1e-4f);
-        EXPECT_NEAR(math::Distance(m.boundsMax, c.max), 0.0f, 1e-4f);
-        EXPECT_EQ(m.doubleSided, c.type == PrimitiveType::GlassCylinder);
-        Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
-        for (size_t i = 0; i < m.indices.size(); i += 3) {
-            const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
-                       cc = m.positions[m.indices[i + 2]];
-            ASSERT_LT(m.indices[i + 2], m.positions.size());
-            // Counter-clockwise on screen from the front: in left-handed axes the edge cross
-            // product points away from the viewer, into the surface.
-            const Vec3 n = math::Cross(b - a, cc - a);
-            const Vec3 outward = m.normals[m.indices[i]];
-            ASSERT_LT(math::Dot(n, outward), 0.0f) << "triangle " << i / 3;
-            if (c.type != PrimitiveType::Plane && c.type != PrimitiveType::Quad) {
-                ASSERT_GE(math::Dot(outward, (a + b + cc) / 3.0f - centre), -1e-4f)
-                    << "triangle " << i / 3;
+        for (int detail = 0; detail < Mesh::DetailLevels(c.type); ++detail) {
+            SCOPED_TRACE(std::string(PrimitiveName(c.type)) + " at detail " +
+                         std::to_string(detail));
+            const Mesh& m = Mesh::Primitive(c.type, detail);
+            ASSERT_FALSE(m.indices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            EXPECT_EQ(m.positions.size(), m.normals.size());
+            EXPECT_NEAR(math::Distance(m.boundsMin, c.min), 0.0f, 1e-4f);
+            EXPECT_NEAR(math::Distance(m.boundsMax, c.max), 0.0f, 1e-4f);
+            EXPECT_EQ(m.doubleSided, c.type == PrimitiveType::GlassCylinder);
+            Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+            for (size_t i = 0; i < m.indices.size(); i += 3) {
+                const Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+                           cc = m.positions[m.indices[i + 2]];
+                ASSERT_LT(m.indices[i + 2], m.positions.size());
+                // Counter-clockwise on screen from the front: in left-handed axes the edge cross
+                // product points away from the viewer, into the surface.
+                const Vec3 n = math::Cross(b - a, cc - a);
+                const Vec3 outward = m.normals[m.indices[i]];
+                ASSERT_LT(math::Dot(n, outward), 0.0f) << "triangle " << i / 3;
+                if (c.type != PrimitiveType::Plane && c.type != PrimitiveType::Quad) {
+                    ASSERT_GE(math::Dot(outward, (a + b + cc) / 3.0f - centre), -1e-4f)
+                        << "triangle " << i / 3;
+                }
+            }
+            // Each level of a round primitive is cheaper and rougher than the one before.
+            if (detail > 0) {
+                const Mesh& finer = Mesh::Primitive(c.type, detail - 1);
+                EXPECT_LT(m.indices.size(), finer.indices.size());
+                EXPECT_GT(m.outlineGap, finer.outlineGap);
             }
         }
+    }
+}
+
+// The level of detail for a radius on the screen: the coarsest whose outline keeps within the
+// gap allowed (24, 16, 12 and 8 sides for a sphere, 16, 12 and 8 for a coin's cylinder).
+TEST(MeshTest, TheCoarsestLevelWithinTheGapIsPicked) {
+    EXPECT_EQ(Mesh::DetailLevels(PrimitiveType::Cube), 1);
+    EXPECT_EQ(Mesh::DetailLevels(PrimitiveType::Sphere), 4);
+    EXPECT_EQ(Mesh::DetailLevels(PrimitiveType::Disc), 3);
+    EXPECT_NEAR(Mesh::Primitive(PrimitiveType::Sphere).outlineGap, 1 - std::cos(math::kPi / 24),
+                1e-6f);
+    EXPECT_EQ(&Mesh::Primitive(PrimitiveType::Cube, 2), &Mesh::Primitive(PrimitiveType::Cube));
+    EXPECT_EQ(&Mesh::Primitive(PrimitiveType::Sphere, 9),
+              &Mesh::Primitive(PrimitiveType::Sphere, 3));
+    // At a gap of 0.75: 16 sides up to a radius of 39, 12 up to 22, 8 up to 9.9.
+    const struct {
+        PrimitiveType type;
+        float radius;
+        int detail;
+    } cases[] = {
+        {PrimitiveType::Sphere, 100, 0},  {PrimitiveType::Sphere, 38, 1},
+        {PrimitiveType::Sphere, 40, 0},   {PrimitiveType::Sphere, 21, 2},
+        {PrimitiveType::Sphere, 9, 3},    {PrimitiveType::Sphere, 11, 2},
+        {PrimitiveType::Cylinder, 21, 1}, {PrimitiveType::Cylinder, 9, 2},
+        {PrimitiveType::Capsule, 0, 3},   {PrimitiveType::Disc, 0, 2},
+        {PrimitiveType::Cube, 0, 0},      {PrimitiveType::Plane, 1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Mesh::DetailFor(c.type, c.radius, 0.75f), c.detail)
+            << PrimitiveName(c.type) << " at " << c.radius;
     }
 }
 

@@ -139,6 +139,76 @@ TEST_F(GlRenderTest, MeshesOutsideTheViewAreLeftOutAndEveryBatchDrawsInItsPlace)
     EXPECT_TRUE(Near(At(img, 270, 480), kGrey)) << Str(At(img, 270, 480));
 }
 
+// A round mesh small on the screen is drawn with fewer sides, still in its place; one under a
+// pixel across is left out. The camera sees 831 pixels a unit at a depth of 1.
+TEST_F(GlRenderTest, SmallRoundMeshesAreDrawnCoarserAndSpecksAreLeftOut) {
+    const struct {
+        float scale;  // of a sphere 5 ahead: its bounds' radius 0.87 spans 144 pixels at 1
+        int coarse, culled;
+    } cases[] = {{1.0f, 0, 0}, {0.05f, 1, 0}, {0.02f, 1, 0}, {0.002f, 0, 1}};
+    MeshRenderer& ball = Cube(Color::Blue());
+    ball.mesh = PrimitiveType::Sphere;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ball.transform().SetLocalScale(Vec3(c.scale));
+        const RgbaImage img = Frame();
+        EXPECT_EQ(renderer->stats().coarse, c.coarse);
+        EXPECT_EQ(renderer->stats().culled, c.culled);
+        EXPECT_EQ(renderer->stats().meshes, 1 - c.culled);
+        const Color middle = At(img, 270, 480);
+        if (c.culled == 0) {
+            EXPECT_GT(middle.b, 0.2f) << Str(middle);
+        }
+    }
+}
+
+// Wholly in the full fog a mesh is left out where the background there is the fog colour (no
+// sky, or under the horizon of one); shadows fade with the fog over the ground.
+TEST_F(GlRenderTest, WhatTheFogHidesWhollyIsLeftOutAndShadowsFadeInIt) {
+    camera->fogStart = 5;
+    camera->fogEnd = 15;
+    MeshRenderer& far = Cube(Color::Red());
+    far.transform().SetPosition({0, 0, 20});  // 25 from the eye: its bounds end 24.1 away
+    Frame();
+    EXPECT_EQ(renderer->stats().culled, 1);
+    far.transform().SetPosition({0, 0, 5});  // 10 away: half in the fog
+    EXPECT_FALSE(Near(At(Frame(), 270, 480), kGrey));
+    EXPECT_EQ(renderer->stats().culled, 0);
+
+    // Before a sky, a fogged shape above the eye shows against the sky's colours.
+    camera->skyGradient = true;
+    far.transform().SetPosition({0, 1, 20});
+    Frame();
+    EXPECT_EQ(renderer->stats().culled, 0);
+    far.transform().SetPosition({0, -1, 20});
+    Frame();
+    EXPECT_EQ(renderer->stats().culled, 1);
+
+    // A ball over white ground in a white fog: its shadow is half as dark halfway into the fog,
+    // and gone beyond it.
+    camera->skyGradient = false;
+    camera->backgroundColor = Color::White();
+    camera->transform().SetPosition({0, 8, 0});
+    camera->transform().SetRotation(math::Euler(90, 0, 0));
+    camera->fogStart = camera->fogEnd = 0;
+    auto& floor = e.CreateObject("Floor").AddComponent<MeshRenderer>();
+    floor.mesh = PrimitiveType::Plane;
+    floor.material.color = Color::Black();
+    floor.material.emission = Color::White();
+    floor.castShadows = false;
+    far.mesh = PrimitiveType::Sphere;
+    far.transform().SetPosition({0, 3, 2});
+    const Vec3 under = camera->WorldToScreenPoint({0, 0, 2});  // 8.25 from the eye
+    auto shade = [&] { return 1.0f - At(Frame(), under.x, under.y).r; };
+    const float clear = shade();
+    EXPECT_GT(clear, 0.2f);
+    camera->fogEnd = 16.5f;
+    EXPECT_NEAR(shade(), clear * 0.5f, 0.02f);
+    camera->fogEnd = 8;
+    EXPECT_NEAR(shade(), 0.0f, 0.01f);
+    EXPECT_EQ(renderer->stats().shadows, 0);
+}
+
 // A camera rendered aside over black and over white: the background takes each colour, an
 // opaque cube is the same in both (so the coverage black.r - white.r + 1 is 1 there and 0 on the
 // background), UI is left out, and the screen's own frame is untouched.
