@@ -3,7 +3,11 @@
 
 namespace engine::gl::shaders {
 
-// Instanced meshes: the model matrix and the material come per instance.
+// Instanced meshes: the model matrix and the material come per instance. One directional
+// light over an ambient that blends from the ground colour (facing down) to the sky colour
+// (facing up), lit at the vertices: with no highlight and no near light the light changes
+// smoothly over a surface, so the pixels need only the fog. Both sides are lit, for meshes
+// seen from both.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -11,48 +15,51 @@ layout(location = 2) in mat4 iModel;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec3 iEmission;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uGroundAmbient;
+out vec3 vFront;
+out vec3 vBack;
 out vec3 vWorld;
-out vec4 vColor;
-out vec3 vEmission;
+flat out float vAlpha;
+vec3 Lit(vec3 n) {
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
+    return iColor.rgb * (ambient + uLightColor * diffuse) + iEmission;
+}
 void main() {
     // For M = R S the inverse transpose is R S^-1 = M S^-2, S^2 being the squared column lengths.
     mat3 m = mat3(iModel);
     vec3 scale2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vNormal = m * (aNormal / scale2);
-    vColor = iColor;
-    vEmission = iEmission;
+    vec3 n = normalize(m * (aNormal / scale2));
+    vFront = Lit(n);
+    vBack = Lit(-n);
+    vAlpha = iColor.a;
     vec4 world = iModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
 })";
 
-// One directional light over an ambient that blends from the ground colour (facing down) to the
-// sky colour (facing up), then a linear distance fog. uFog: start, 1 / (end - start), on.
+// The lit colour of the side seen, then a linear distance fog, per pixel as a large face spans
+// much of it. uFog: start, 1 / (end - start), on.
 inline constexpr const char* kMeshFragment = R"(#version 330 core
-in vec3 vNormal;
+in vec3 vFront;
+in vec3 vBack;
 in vec3 vWorld;
-in vec4 vColor;
-in vec3 vEmission;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uGroundAmbient;
+flat in float vAlpha;
 uniform vec3 uCameraPos;
 uniform vec3 uFog;
 uniform vec3 uFogColor;
 uniform int uTransparent;
 out vec4 outColor;
 void main() {
-    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = vColor.rgb * (ambient + uLightColor * diffuse) + vEmission;
+    vec3 lit = gl_FrontFacing ? vFront : vBack;
     if (uFog.z > 0.0) {
         float f = clamp((length(vWorld - uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
         lit = mix(lit, uFogColor, f);
     }
-    outColor = vec4(lit, uTransparent != 0 ? vColor.a : 1.0);
+    outColor = vec4(lit, uTransparent != 0 ? vAlpha : 1.0);
 })";
 
 inline constexpr const char* kSpriteVertex = R"(#version 330 core
