@@ -1,6 +1,7 @@
 #pragma once
 // One soft round shadow on the shadow plane under its object, for a model of several meshes that
-// should cast a single blob (their own castShadows turned off).
+// should cast a single blob: the meshes on and under its object cast none of their own (a jar's
+// glass and the coins in it, a character's limbs).
 #include "engine/core/Component.h"
 
 namespace engine {

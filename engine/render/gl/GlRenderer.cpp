@@ -523,8 +523,20 @@ void GlRenderer::DrawShadows(const DirectionalLight& light) {
         Disc(at, {radius, 0, 0}, {0, 0, radius}, Color(0, 0, 0, alpha), 0.5f);
         ++stats_.shadows;
     };
+    // A blob shadow stands for every mesh on and under its object (a model's parts, the coins
+    // in a jar): those cast none of their own.
+    covers_.clear();
+    for (const BlobShadow* b : world.blobShadows()) covers_.push_back(&b->transform());
+    std::sort(covers_.begin(), covers_.end());
+    auto covered = [&](const Transform* t) {
+        for (; t != nullptr; t = t->parent()) {
+            if (std::binary_search(covers_.begin(), covers_.end(), t)) return true;
+        }
+        return false;
+    };
     for (MeshRenderer* r : world.meshRenderers()) {
-        if (!r->castShadows || r->mesh == PrimitiveType::Plane || r->mesh == PrimitiveType::Quad)
+        if (!r->castShadows || r->mesh == PrimitiveType::Plane || r->mesh == PrimitiveType::Quad ||
+            covered(&r->transform()))
             continue;
         const Mesh& m = r->GetMesh();
         const Vec3 s = r->transform().lossyScale();

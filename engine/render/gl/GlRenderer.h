@@ -20,6 +20,7 @@ class Camera;
 class Image;
 class MeshRenderer;
 class Text3D;
+class Transform;
 }  // namespace engine
 
 namespace engine::gl {
@@ -178,7 +179,8 @@ private:
         0.0f;  // screen pixels a unit spans at a depth of 1 (perspective) or at any (orthographic)
     std::vector<Blended> blended_;  // this camera's transparent meshes, reused every frame
     std::vector<Camera*> cameras_;
-    std::vector<Text3D*> texts_;  // this camera's 3D texts
+    std::vector<Text3D*> texts_;            // this camera's 3D texts
+    std::vector<const Transform*> covers_;  // the objects of this frame's blob shadows, sorted
     GLuint spriteVao_ = 0, spriteVbo_ = 0;
     size_t spriteCapacity_ = 0;
     GLuint atlasTexture_ = 0;

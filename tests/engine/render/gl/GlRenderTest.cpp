@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/KeyInput.h"
 #include "engine/input/TouchInputSystem.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/RenderWorld.h"
@@ -330,6 +331,17 @@ TEST_F(GlRenderTest, BlobShadowLiesUnderAFloatingMesh) {
     e.GetService<RenderWorld>().light.blobShadows = true;
     ball.castShadows = false;
     EXPECT_TRUE(Near(At(Frame(), under.x, under.y), Color::White()));
+
+    // A blob shadow on an object above the ball stands for it, as a jar's does for its coins.
+    ball.castShadows = true;
+    auto& jar = e.CreateObject("Jar");
+    jar.transform().SetPosition({0, 3, -2});
+    jar.AddComponent<BlobShadow>();
+    ball.transform().SetParent(&jar.transform(), true);
+    const RgbaImage covered = Frame();
+    EXPECT_EQ(renderer->stats().shadows, 1);
+    EXPECT_TRUE(Near(At(covered, under.x, under.y), Color::White()));
+    EXPECT_FALSE(Near(At(covered, away.x, away.y), Color::White()));
 }
 
 // Rows of the frame (y up) holding a pixel of at least the given brightness.
