@@ -304,25 +304,31 @@ void PhysicsWorld::Impl::UpdateCells(float dt) {
     }
 }
 
-void PhysicsWorld::Impl::PushCarried(uint32_t i, Transform& place, Rigidbody& body) {
+void PhysicsWorld::Impl::PushCarried(uint32_t i, Transform& place, Rigidbody& body, const Vec3& pos,
+                                     const Quat& rot) {
     Proxy& p = proxies[i];
     CarriedWorld& c = *cells[p.cell - 1];
     const Proxy& carrier = proxies[c.carrier - 1];
     btRigidBody* rb = p.rigid();
+    Vec3 np = pos;
+    Quat nq = rot;
     if (body.hasMovePosition_ || body.hasMoveRotation_) {
         place.SetPositionAndRotation(body.hasMovePosition_ ? body.movePosition_ : p.pos,
                                      body.hasMoveRotation_ ? body.moveRotation_ : p.rot);
         body.hasMovePosition_ = body.hasMoveRotation_ = false;
+        np = place.position();
+        nq = place.rotation();
     }
-    const Vec3 np = place.position();
-    const Quat nq = place.rotation();
     if (!SamePose(np, nq, p.pos, p.rot)) {
         // Taken in the jar's frame as it now stands: a body that moves with the jar (below it or
         // beside it on the same holder) keeps its place in the jar, and only a change of that
         // place is a move.
-        const Transform* jar = PlacingTransform(carrier);
-        const btTransform frame = jar ? ToBt(jar->position(), jar->rotation()) : c.pose;
-        const btTransform local = frame.inverseTimes(ToBt(np, nq));
+        if (c.jarFrameStep != steps) {
+            const Transform* jar = PlacingTransform(carrier);
+            c.jarFrame = jar ? ToBt(jar->position(), jar->rotation()) : c.pose;
+            c.jarFrameStep = steps;
+        }
+        const btTransform local = c.jarFrame.inverseTimes(ToBt(np, nq));
         const btTransform& was = rb->getWorldTransform();
         const bool same = local.getOrigin().distance2(was.getOrigin()) < 1e-8f &&
                           std::abs(local.getRotation().dot(was.getRotation())) > 1.0f - 1e-6f;

@@ -214,9 +214,10 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
     if (body && p.kind != Kind::Trigger && p.kind != Kind::Static &&
         (body->isKinematic != p.isKinematic || body->mass != p.mass))
         p.dirty = true;
+    // Walked up the hierarchy once for the step: code and tweens are not running meanwhile.
+    const Vec3 pos = place->position();
+    const Quat rot = place->rotation();
     if (p.settled) {
-        const Vec3 pos = place->position();
-        const Quat rot = place->rotation();
         if (p.dirty || !SamePose(pos, rot, p.pos, p.rot) || (body && Touched(*body)) ||
             !CarrierValid(p) || (body && (!body->freezeWhenSettled || body->isKinematic)))
             Thaw(i);
@@ -225,8 +226,6 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
         Build(i);
         if (!proxies[i].used || !proxies[i].obj) return;
     }
-    const Vec3 pos = place->position();
-    const Quat rot = place->rotation();
     const bool moved = !SamePose(pos, rot, p.pos, p.rot);
     btRigidBody* rb = p.rigid();
     if (p.settled) {
@@ -238,7 +237,7 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
         return;
     }
     if (p.cell != 0 && body) {
-        PushCarried(i, *place, *body);
+        PushCarried(i, *place, *body, pos, rot);
         return;
     }
     switch (p.kind) {
@@ -262,13 +261,15 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
                 }
                 break;
             }
+            Vec3 np = pos;
+            Quat nq = rot;
             if (body->hasMovePosition_ || body->hasMoveRotation_) {
                 place->SetPositionAndRotation(body->hasMovePosition_ ? body->movePosition_ : pos,
                                               body->hasMoveRotation_ ? body->moveRotation_ : rot);
                 body->hasMovePosition_ = body->hasMoveRotation_ = false;
+                np = place->position();
+                nq = place->rotation();
             }
-            const Vec3 np = place->position();
-            const Quat nq = place->rotation();
             if (!SamePose(np, nq, p.pos, p.rot)) {
                 // Moved by code (or with a moving parent): teleport, and wake it. No swept
                 // test this step: Bullet's sweep would stop it against its old neighbours.
@@ -287,18 +288,20 @@ void PhysicsWorld::Impl::PushOne(uint32_t i) {
         }
         case Kind::Kinematic: {
             if (moved) WakeAround(p);
+            p.pos = pos;
+            p.rot = rot;
             if (body && (body->hasMovePosition_ || body->hasMoveRotation_)) {
                 place->SetPositionAndRotation(body->hasMovePosition_ ? body->movePosition_ : pos,
                                               body->hasMoveRotation_ ? body->moveRotation_ : rot);
                 body->hasMovePosition_ = body->hasMoveRotation_ = false;
+                p.pos = place->position();
+                p.rot = place->rotation();
             }
             if (body) {
                 body->force_ = body->torque_ = body->deltaV_ = body->deltaW_ =
                     body->torqueImpulse_ = Vec3(0.0f);
                 body->velocityDirty_ = body->wakeRequested_ = false;
             }
-            p.pos = place->position();
-            p.rot = place->rotation();
             p.motion->setWorldTransform(ToBt(p.pos, p.rot));
             break;
         }
@@ -433,6 +436,7 @@ void PhysicsWorld::Impl::RebuildDirty() {
 
 void PhysicsWorld::Impl::Step(float dt) {
     lastDt = dt;
+    ++steps;
     RebuildDirty();
     PushPlacements();
     RebuildDirty();

@@ -212,6 +212,9 @@ struct CarriedWorld {
     Vec3 jarLocalPosition{0.0f};
     Quat jarLocalRotation{1, 0, 0, 0};
     bool heldStill = true;
+    // Where the jar's transform stands in the step numbered jarFrameStep (read once a step).
+    btTransform jarFrame = btTransform::getIdentity();
+    uint64_t jarFrameStep = 0;
     btVector3 gravity{0, 0, 0};  // felt by the members, in the frame
     btVector3 frozenGravity{0, 0, 0};
     bool hasFrozen = false;
@@ -260,6 +263,7 @@ struct PhysicsWorld::Impl {
     uint32_t nextGeneration = 0;
     uint64_t builds = 0;  // proxies (re)built, for tests
     float lastDt = 0.02f;
+    uint64_t steps = 0;  // taken so far
 
     std::vector<uint64_t> triggerPairs;  // sorted
     struct SolidPair {
@@ -466,7 +470,8 @@ struct PhysicsWorld::Impl {
 
     // A body carried in a jar's world: code that moved it or touched it is taken in the jar's
     // frame.
-    void PushCarried(uint32_t i, Transform& place, Rigidbody& body);
+    void PushCarried(uint32_t i, Transform& place, Rigidbody& body, const Vec3& pos,
+                     const Quat& rot);
 
     btTransform CarrierTarget(const Proxy& c) const;
 

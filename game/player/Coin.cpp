@@ -327,6 +327,7 @@ void Coin::Destroy() {
     if (ownLayer_ >= 0) {
         sceneObject().SetLayer(ownLayer_);
         ownLayer_ = -1;
+        if (_rigidbody) _rigidbody->collisionDetectionMode = ownDetection_;
     }
     ownerFanus.Reset();
     tween::Kill(transform());
@@ -338,8 +339,14 @@ void Coin::Destroy() {
 }
 
 void Coin::SetPouredLayer(int layer) {
-    if (ownLayer_ < 0) ownLayer_ = sceneObject().layer();
+    if (ownLayer_ < 0) {
+        ownLayer_ = sceneObject().layer();
+        if (_rigidbody) ownDetection_ = _rigidbody->collisionDetectionMode;
+    }
     sceneObject().SetLayer(layer);
+    // Poured coins fall a metre or two onto the track, too slow to pass through it: the swept
+    // test of every one of them each step would cost more than all the rest of their physics.
+    if (_rigidbody) _rigidbody->collisionDetectionMode = engine::CollisionDetectionMode::Discrete;
 }
 
 void Coin::Destroy(float delay) {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/AnimationCurve.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -75,8 +76,8 @@ public:
     void Destroy(float delay);
     void RejectJump();
     void SetRotationsToZero();
-    // Moves the coin onto a physics layer of its own until it is despawned (a poured coin that
-    // passes through the others); its own layer comes back with the despawn.
+    // Moves the coin onto a physics layer of its own, without swept tests, until it is despawned
+    // (a poured coin that passes through the others); its own layer comes back with the despawn.
     void SetPouredLayer(int layer);
     void SetCurrentTable(WorkTableObject* workTable) { currentTable = workTable; }
     void IncreaseCoinMultiplier() { ++coinValueMultiplier; }
@@ -109,4 +110,5 @@ private:
     engine::Quat previousRotation_{1, 0, 0, 0};
     engine::Quat deltaRotation_{1, 0, 0, 0};
     int ownLayer_ = -1;  // the layer SetPouredLayer took it from (-1: none)
+    engine::CollisionDetectionMode ownDetection_ = engine::CollisionDetectionMode::Discrete;
 };

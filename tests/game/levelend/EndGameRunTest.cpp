@@ -9,6 +9,7 @@
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Animator.h"
 #include "game/levelend/LevelEndManager.h"
@@ -160,7 +161,8 @@ TEST_F(EndGameRun, NoMoneyWinsHalfASecondAfterTheFanusIsEmptied) {
 }
 
 // Tipped at the line, the fanus pours its coins onto a layer of their own (they meet the glass and
-// the track, not each other); emptied, each coin goes back to the pool on its own layer.
+// the track, not each other) with no swept tests; emptied, each coin goes back to the pool as it
+// was.
 TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheFanusIsEmptied) {
     auto& physics = w.engine.GetService<engine::PhysicsWorld>();
     engine::PhysicsSettings settings = physics.settings();
@@ -172,12 +174,16 @@ TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheFanusIsEmptied) {
     Coin* coin = engine::Pool::Spawn<Coin>(w.Load("templates/coin.json"));
     fanus->CoinDropped(*coin);
     const int own = coin->sceneObject().layer();
+    auto& body = *coin->GetComponent<engine::Rigidbody>();
+    body.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
     line.OnTriggerEnter(*w.playerObject->GetComponent<engine::BoxCollider>());
     w.Frames(2);
     EXPECT_EQ(coin->sceneObject().layer(), 16);
+    EXPECT_EQ(body.collisionDetectionMode, engine::CollisionDetectionMode::Discrete);
     w.Seconds(1.0);
     EXPECT_FALSE(coin->isSpawned);
     EXPECT_EQ(coin->sceneObject().layer(), own);
+    EXPECT_EQ(body.collisionDetectionMode, engine::CollisionDetectionMode::Continuous);
 }
 
 // A door paid earlier is no stop and costs nothing; between two doors the walk costs (and earns)
