@@ -36,9 +36,10 @@ test: setup build/ci/build.ninja
 	@cmake --build build/ci -j $(JOBS)
 	@bash scripts/run-tests build/ci $(JOBS)
 
-# Every fuzzer for about a minute in all, as CI runs them (a clang tree of its own in build/fuzz).
+# Every fuzzer for its share of a minute in all, JOBS of them at a time, as CI runs them (a clang
+# tree of its own in build/fuzz).
 fuzz: setup
-	@FANUS_FUZZ_JOBS=$(JOBS) bash scripts/ci.d/fuzz build/ci
+	@FANUS_FUZZ_JOBS=$(JOBS) FANUS_FUZZ_PARALLEL=$(JOBS) bash scripts/ci.d/fuzz build/ci
 
 # Every fuzzer for 1,000,000 inputs, JOBS of them at a time.
 fuzz-long: setup
