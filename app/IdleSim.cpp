@@ -32,7 +32,7 @@ using ActionIdleMovement::DepositMoneyArea;
 using ActionIdleMovement::JoystickController;
 using ActionIdleMovement::MoneyStack;
 
-constexpr double kPatienceSeconds = 10.0;
+constexpr double kStartPatienceSeconds = 10.0;
 // Bills gathered before a walk to an area that needs more than that.
 constexpr int kBatch = 25;
 
@@ -168,10 +168,12 @@ IdleSimResult SimulateIdle(const IdleSimOptions& options) {
         result.gameSeconds += options.dt;
     };
     for (int i = 0;
-         i < static_cast<int>(kPatienceSeconds / options.dt) && game && !game->IsGameStarted; ++i)
+         i < static_cast<int>(kStartPatienceSeconds / options.dt) && game && !game->IsGameStarted;
+         ++i)
         step();
     if (!game || !game->IsGameStarted) {
-        result.error = fmt::format("the idle area did not start within {:g} s", kPatienceSeconds);
+        result.error =
+            fmt::format("the idle area did not start within {:g} s", kStartPatienceSeconds);
         return result;
     }
 

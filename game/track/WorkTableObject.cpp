@@ -26,7 +26,7 @@ using TamselTemplate::Controllers::HapticTimerController;
 
 namespace {
 
-void Haptic(engine::HapticPreset preset) {
+void PlayHaptic(engine::HapticPreset preset) {
     if (auto haptics = HapticTimerController::Request()) haptics->PlayPreset(preset);
 }
 
@@ -156,7 +156,7 @@ void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
         return;
     }
     if (obj.CompareTag("Document")) {
-        Haptic(engine::HapticPreset::LightImpact);
+        PlayHaptic(engine::HapticPreset::LightImpact);
         if (auto* pile = obj.GetComponentInParent<CollectibleObjectScript>())
             pile->GetPicked(workPlace.Get());
         return;
@@ -182,7 +182,7 @@ void WorkTableObject::OnTriggerEnter(engine::Collider& other) {
             if (FrontStackController* stack = Stack())
                 stack->JumppadFirstCollisionHappened(this, *pad);
         }
-        Haptic(engine::HapticPreset::RigidImpact);
+        PlayHaptic(engine::HapticPreset::RigidImpact);
         JumppadJumpFunction(other, *pad);
         return;
     }
@@ -270,7 +270,7 @@ void WorkTableObject::StartThrowTableRoutine(const engine::Vec3& tableForce, flo
 
 engine::Routine WorkTableObject::ThrowTable(engine::Vec3 tableForce, float coinForce,
                                             float torqueForce) {
-    Haptic(engine::HapticPreset::HeavyImpact);
+    PlayHaptic(engine::HapticPreset::HeavyImpact);
     isPicked = false;
     if (FrontStackController* stack = Stack()) {
         stack->RemoveFromStack(*this);

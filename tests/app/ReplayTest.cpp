@@ -38,7 +38,7 @@ void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::vector<std::string> Lines(const SimResult& r) {
+std::vector<std::string> LinesWithTotals(const SimResult& r) {
     std::vector<std::string> out;
     for (const auto& l : r.levels) out.push_back(fanus::app::FormatLevel(l));
     out.push_back(fanus::app::FormatTotals(r));
@@ -76,7 +76,7 @@ TEST(Replay, ARecordedBotRunReplaysTwiceToItsLinesAndItsFinalState) {
     for (int i = 0; i < 2; ++i) {
         const SimResult again = fanus::app::SimulateReplay(replay, kData);
         EXPECT_TRUE(again.ok()) << again.error;
-        EXPECT_EQ(Lines(again), Lines(recorded));
+        EXPECT_EQ(LinesWithTotals(again), LinesWithTotals(recorded));
     }
     EXPECT_EQ(Read(save.path()), saved) << "a replay touched the save";
     fs::remove(o.record);

@@ -18,7 +18,7 @@ using engine::Vec3;
 using TamselTemplate::Controllers::LocomotionRunnerController;
 namespace math = engine::math;
 
-constexpr double kDt = 1.0 / 60.0;
+constexpr double kFrameSeconds = 1.0 / 60.0;
 const Vec2 kTouch{270, 480};
 
 // A character facing initialYaw on its first frame, with a touch-input system to feed it.
@@ -37,7 +37,7 @@ struct LocomotionWorld {
         Frames(1);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) e.Step(kDt);
+        for (int i = 0; i < n; ++i) e.Step(kFrameSeconds);
     }
     float Blend() const { return animator.GetFloat("_horizontal"); }
     // A finger down at kTouch, then held dx pixels to the side of it.
@@ -103,7 +103,7 @@ TEST(LocomotionRunnerTest, AfterReleaseTheBlendReturnsToStraightAtItsRate) {
     w.Frames(1);  // the lifting frame already eases back
     EXPECT_FALSE(w.runner.touching());
     w.Frames(7);
-    EXPECT_NEAR(w.Blend(), 1.0f - 8 * kDt * 2, 1e-5f);
+    EXPECT_NEAR(w.Blend(), 1.0f - 8 * kFrameSeconds * 2, 1e-5f);
     w.Frames(7);
     EXPECT_NEAR(w.Blend(), 0.5f, 1e-5f) << "0.25 s at 2 per second";
     w.Frames(1);
