@@ -35,15 +35,25 @@ function(fanus_library name)
   endif()
 endfunction()
 
-# fanus_test(NAME SOURCES... DEPS ...): one GoogleTest program registered with CTest.
+# fanus_test(NAME SOURCES... DEPS ... [COST SECONDS]): one GoogleTest program registered with CTest.
+# COST is about how long its longest test takes: CTest starts the costliest tests first, which a
+# fresh clone, with no timings of earlier runs, otherwise learns only after one of them has run
+# alone at the end.
 function(fanus_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${FANUS_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE FANUS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  set(properties)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_COST)
+    list(APPEND properties COST ${ARG_COST})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # fanus_missing_tools_test(NAME TOOLS...): registers NAME as a failing test that names the tools
