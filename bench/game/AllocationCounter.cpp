@@ -24,6 +24,7 @@ void SetAttribution(bool) {}
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,8 +67,9 @@ bool IsDriver(const char* path) {
     return false;
 }
 
-// caller: the return address of the allocator entry point, where the stack walk starts.
-__attribute__((noinline)) void Attribute(void* caller) {
+// caller: the return address of the allocator entry point, where the stack walk starts; size: what
+// it asked for, printed with the stack.
+__attribute__((noinline)) void Attribute(void* caller, size_t size) {
     tAttributing = true;
     void* frames[64];
     const int n = backtrace(frames, 64);
@@ -85,20 +87,21 @@ __attribute__((noinline)) void Attribute(void* caller) {
     (driver ? gDriver : gOurs).fetch_add(1, std::memory_order_relaxed);
     if (!driver && gStackSeen.fetch_add(1) % gStackEvery.load() == 0 &&
         gStacksToPrint.fetch_sub(1) > 0) {
-        static const char kRule[] = "-- allocation\n";
-        (void)!write(2, kRule, sizeof kRule - 1);
+        char rule[48];
+        const int len = std::snprintf(rule, sizeof rule, "-- allocation %zu bytes\n", size);
+        (void)!write(2, rule, size_t(std::clamp(len, 0, int(sizeof rule) - 1)));
         backtrace_symbols_fd(frames + first, n - first, 2);
     }
     tAttributing = false;
 }
 
-inline void Note(void* caller) {
+inline void Note(void* caller, size_t size) {
     if (!tFrameThread) {
         gElsewhere.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     gTotal.fetch_add(1, std::memory_order_relaxed);
-    if (gAttribute.load(std::memory_order_relaxed) && !tAttributing) Attribute(caller);
+    if (gAttribute.load(std::memory_order_relaxed) && !tAttributing) Attribute(caller, size);
 }
 
 }  // namespace
@@ -106,30 +109,30 @@ inline void Note(void* caller) {
 extern "C" {
 
 void* malloc(size_t n) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n);
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n * size);
     return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n);
     return __libc_realloc(p, n);
 }
 void free(void* p) {
     __libc_free(p);
 }
 void* memalign(size_t alignment, size_t n) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n);
     return __libc_memalign(alignment, n);
 }
 void* aligned_alloc(size_t alignment, size_t n) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n);
     return __libc_memalign(alignment, n);
 }
 int posix_memalign(void** out, size_t alignment, size_t n) {
-    Note(__builtin_return_address(0));
+    Note(__builtin_return_address(0), n);
     void* p = __libc_memalign(alignment, n);
     if (p == nullptr) return ENOMEM;
     *out = p;

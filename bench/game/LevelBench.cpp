@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 #include "app/Boot.h"
 #include "app/Sim.h"
+#include "bench/BulletUse.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -125,7 +127,10 @@ public:
             frame();
             return;
         }
-        if (trace_) bench::SetAttribution(true);
+        if (trace_) {
+            std::fprintf(stderr, "-- frame %zu\n", samples_.size());
+            bench::SetAttribution(true);
+        }
         const uint64_t a0 = bench::Allocations().total;
         const double c0 = ThreadCpuMicros();
         const auto t0 = std::chrono::steady_clock::now();
@@ -229,6 +234,7 @@ void BM_LevelStep(benchmark::State& state) {
                 [](engine::Engine& e, double dt) { e.Step(dt); }))
             return;
         frames.Report(state);
+        bench::PrintBulletClasses("after the level");
     }
 }
 BENCHMARK(BM_LevelStep)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/BulletUse.h"
 #include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
@@ -219,9 +220,14 @@ void MeasureFrames(benchmark::State& state, engine::Engine& e, Frame&& frame,
     if (!bench::CountingAllocations()) return;
     const std::vector<double> allocs =
         quantiles([](const Sample& s) { return s.allocs; }, "allocs");
-    double total = 0;
-    for (double a : allocs) total += a;
+    double total = 0, frames = 0;
+    for (double a : allocs) {
+        total += a;
+        frames += a > 0 ? 1 : 0;
+    }
     state.counters["allocs_mean"] = total / static_cast<double>(allocs.size());
+    state.counters["allocs_max"] = allocs.back();
+    state.counters["allocs_frames"] = frames;
 }
 
 void BM_RoadStreamStep(benchmark::State& state) {
@@ -241,6 +247,7 @@ void BM_RoadStreamStep(benchmark::State& state) {
         return;
     }
     MeasureFrames(state, e, step, stream);
+    bench::PrintBulletClasses("after the stream");
 }
 // The cost against the load: piles of 100, 300 and 1,000 coins.
 BENCHMARK(BM_RoadStreamStep)

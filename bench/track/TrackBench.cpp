@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/BulletUse.h"
 #include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
@@ -173,6 +174,7 @@ void BM_TrackPieces(benchmark::State& state) {
             static_cast<double>(after.total - before.total) / static_cast<double>(times.size());
         state.counters["alloc_frames"] = allocatingFrames;
     }
+    bench::PrintBulletClasses("after the section");
 }
 BENCHMARK(BM_TrackPieces)
     ->Arg(0)

@@ -179,7 +179,10 @@ void PhysicsWorld::Impl::MoveOut(uint32_t i) {
 
 void PhysicsWorld::Impl::Dissolve(size_t k) {
     while (!cells[k]->members.empty()) MoveOut(cells[k]->members.back());
-    cells[k].reset();
+    // Kept for the next jar that moves: a jar picked up and set down again makes no new one. The
+    // glass leaves it now, while the jar's shape it stands for is still there.
+    cells[k]->world.removeCollisionObject(&cells[k]->glass);
+    spareCells.push_back(std::move(cells[k]));
 }
 
 bool PhysicsWorld::Impl::CellCarrierValid(const CarriedWorld& c) const {
@@ -193,9 +196,22 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
     size_t k = 0;
     while (k < cells.size() && cells[k]) ++k;
     if (k == cells.size()) cells.emplace_back();
-    cells[k] = std::make_unique<CarriedWorld>(config, solver);
+    if (spareCells.empty()) {
+        cells[k] = std::make_unique<CarriedWorld>(config, solver);
+        cells[k]->members.reserve(kReservedProxies);
+    } else {
+        // A fresh world in a spare's storage: Bullet's parts of it come from its free lists, and
+        // the member list keeps its room.
+        cells[k] = std::move(spareCells.back());
+        spareCells.pop_back();
+        CarriedWorld* spare = cells[k].get();
+        std::vector<uint32_t> members = std::move(spare->members);
+        members.clear();
+        spare->~CarriedWorld();
+        new (spare) CarriedWorld(config, solver);
+        spare->members = std::move(members);
+    }
     CarriedWorld& c = *cells[k];
-    c.members.reserve(kReservedProxies);
     const Proxy& p = proxies[carrier];
     c.world.getPairCache()->setOverlapFilterCallback(&filter);
     c.world.setForceUpdateAllAabbs(false);

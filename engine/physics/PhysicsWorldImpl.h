@@ -224,7 +224,7 @@ struct CarriedWorld {
 
 // Set up before any Bullet object of the world.
 struct BulletMemoryInUse {
-    BulletMemoryInUse() { UseBulletMemory(); }
+    BulletMemoryInUse() { ReserveBulletMemory(); }
 };
 
 }  // namespace physics_detail
@@ -291,12 +291,15 @@ struct PhysicsWorld::Impl {
     std::vector<Handle> deliverComponents;  // the components of one side, while delivering
     Collision deliverCollision;             // handed to the collision handlers
     bool dispatching = false;
-    std::vector<std::unique_ptr<CarriedWorld>> cells;  // empty slots are re-used
+    std::vector<std::unique_ptr<CarriedWorld>> cells;       // empty slots are re-used
+    std::vector<std::unique_ptr<CarriedWorld>> spareCells;  // dissolved, for the next jars
 
     // Room made up front, so that a level's worth of bodies and contacts builds its proxies and
     // scans its steps without growing a list.
     static constexpr size_t kReservedProxies = 512;
     static constexpr size_t kReservedContacts = 4096;
+    static constexpr size_t kReservedParts = 32;
+    static constexpr size_t kReservedCells = 16;
 
     explicit Impl(Engine& e) : engine(e) {
         filter.impl = this;
@@ -316,10 +319,13 @@ struct PhysicsWorld::Impl {
         for (size_t i = kReservedProxies; i-- > 0;) {
             Proxy& p = proxies[i];
             p.colliders.reserve(2);
-            p.partSerials.reserve(2);
             p.descs.reserve(2);
             p.scales.reserve(2);
-            p.partOwner.reserve(2);
+            // Room for a glass's floor and staves, whichever proxy it is built in.
+            p.parts.reserve(kReservedParts);
+            p.partOwner.reserve(kReservedParts);
+            p.partSerials.reserve(kReservedParts);
+            p.glasses.reserve(1);
             freeProxies.push_back(uint32_t(i));
         }
         byKey.Reserve(kReservedProxies);
@@ -339,11 +345,14 @@ struct PhysicsWorld::Impl {
         eventPoints.reserve(kReservedContacts);
         dispatchPoints.reserve(kReservedContacts);
         deliverComponents.reserve(64);
+        cells.reserve(kReservedCells);
+        spareCells.reserve(kReservedCells);
     }
 
     ~Impl() {
         for (auto& p : proxies) DestroyBullet(p);
         cells.clear();
+        spareCells.clear();
     }
 
     // ------------------------------------------------------------ pair rules
