@@ -43,6 +43,14 @@ Engine::Engine(EngineOptions options)
     if (options.consoleLog) log.AddSink<ConsoleSink>(options.consoleLevel);
     application.version = BuildVersion();
     time.realStart = clock_->Now();
+    // Room for what a level destroys in a frame, so that destroying takes nothing from the heap.
+    destroyQueue_.reserve(kReservedDestroys);
+    flushing_.reserve(kReservedDestroys);
+    delayedDestroy_.reserve(kReservedDestroys);
+    graveyard_.reserve(kReservedDestroys);
+    componentGraveyard_.reserve(kReservedDestroys);
+    table_.free.reserve(kReservedFreeSlots);
+    treeSpares_.reserve(8);
 }
 
 Engine::~Engine() {
@@ -347,7 +355,14 @@ void Engine::DestroyImmediate(SceneObject& obj) {
 }
 
 void Engine::DestroyTree(SceneObject& root) {
+    // A list kept from an earlier destruction; an OnDestroy that destroys takes another one.
     std::vector<SceneObject*> tree;
+    if (!treeSpares_.empty()) {
+        tree = std::move(treeSpares_.back());
+        treeSpares_.pop_back();
+    } else {
+        tree.reserve(kReservedDestroys);
+    }
     tree.push_back(&root);
     for (size_t i = 0; i < tree.size(); ++i) {
         for (Transform* t : tree[i]->transform().children()) {
@@ -387,6 +402,8 @@ void Engine::DestroyTree(SceneObject& root) {
         if (o->index_ < objects_.size() && objects_[o->index_].get() == o)
             graveyard_.push_back(std::move(objects_[o->index_]));
     }
+    tree.clear();
+    treeSpares_.push_back(std::move(tree));
 }
 
 void Engine::DestroyImmediate(Component& c) {
@@ -426,16 +443,18 @@ void Engine::FlushDestroyQueue() {
             ++i;
         }
     }
+    // The two lists trade places and keep their room: what is destroyed meanwhile waits in the
+    // other one.
     while (!destroyQueue_.empty()) {
-        std::vector<Handle> queue;
-        queue.swap(destroyQueue_);
-        for (Handle h : queue) {
+        flushing_.swap(destroyQueue_);
+        for (Handle h : flushing_) {
             Object* o = detail::Resolve(h);
             if (auto* so = dynamic_cast<SceneObject*>(o))
                 DestroyImmediate(*so);
             else if (auto* c = dynamic_cast<Component*>(o))
                 DestroyImmediate(*c);
         }
+        flushing_.clear();
     }
 }
 

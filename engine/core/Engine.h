@@ -222,7 +222,12 @@ private:
         Handle object;
         double at;
     };
+    // Objects destroyed in a busy frame, and free handle slots of a level, with room to spare.
+    static constexpr size_t kReservedDestroys = 256;
+    static constexpr size_t kReservedFreeSlots = 8192;
     std::vector<Handle> destroyQueue_;
+    std::vector<Handle> flushing_;                       // the queue being flushed
+    std::vector<std::vector<SceneObject*>> treeSpares_;  // DestroyTree's lists, kept
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

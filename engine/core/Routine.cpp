@@ -30,8 +30,15 @@ constexpr std::size_t kFrameClasses = 64;
 // thread's locals) go straight back to the heap.
 thread_local bool tFramesGone = false;
 
+// Frames of a class kept at most; the lists are made that long up front, so that keeping a frame
+// takes nothing from the heap.
+constexpr std::size_t kKeptFrames = 128;
+
 struct FrameStore {
     std::vector<void*> free[kFrameClasses];
+    FrameStore() {
+        for (auto& list : free) list.reserve(kKeptFrames);
+    }
     ~FrameStore() {
         tFramesGone = true;
         for (auto& list : free)
@@ -62,11 +69,12 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
         ::operator delete(frame);
         return;
     }
-    try {
-        tFrames.free[c].push_back(frame);
-    } catch (...) {
+    auto& list = tFrames.free[c];
+    if (list.size() == list.capacity()) {
         ::operator delete(frame);
+        return;
     }
+    list.push_back(frame);
 }
 
 bool RecordWait(WaitKind kind, double seconds, std::function<bool()> predicate,

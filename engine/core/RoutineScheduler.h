@@ -14,9 +14,11 @@ class Component;
 
 class RoutineScheduler {
 public:
+    // Lays the entries of a busy level up front: starting a routine takes nothing from the heap.
     explicit RoutineScheduler(Engine& e) : engine_(e) {
         entries_.reserve(kReservedEntries);
         spare_.reserve(kReservedEntries);
+        for (size_t i = 0; i < kReservedEntries; ++i) spare_.push_back(std::make_unique<Entry>());
     }
     ~RoutineScheduler();
 

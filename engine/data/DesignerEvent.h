@@ -9,6 +9,7 @@
 //                      "argument": "won"}]
 // A listener without "argument" passes the raised argument (when its method takes one).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,11 +55,14 @@ public:
     void RemoveAllListeners() { code_.Clear(); }
 
     void Invoke(A... args) {
-        MethodArg raised;
-        if constexpr (sizeof...(A) == 1) raised = ToArg(args...);
-        // A copy, so listeners may change the list while it is raised.
-        std::vector<PersistentListener> wired = persistent;
-        for (const PersistentListener& l : wired) detail::CallPersistent(l, raised);
+        if (!persistent.empty()) {
+            MethodArg raised;
+            if constexpr (sizeof...(A) == 1) raised = ToArg(args...);
+            // The list as it was when raised, held for the raise: listeners may change it.
+            TakeSnapshot();
+            const std::shared_ptr<const List> wired = wired_;
+            for (const PersistentListener& l : *wired) detail::CallPersistent(l, raised);
+        }
         code_.Invoke(args...);
     }
     void operator()(A... args) { Invoke(args...); }
@@ -68,10 +72,23 @@ public:
     // Wired in data; copied with the component (code listeners are not).
     std::vector<PersistentListener> persistent;
 
+    // Copies the wired listeners for the raises to share, unless the copy is up to date. Reading
+    // and copying the event do it, at load: a raise then allocates nothing unless the list was
+    // changed since.
+    void TakeSnapshot() {
+        if (persistent.empty()) {
+            wired_.reset();
+        } else if (!wired_ || *wired_ != persistent) {
+            wired_ = std::make_shared<const List>(persistent);
+        }
+    }
+
     DesignerEvent() = default;
-    DesignerEvent(const DesignerEvent& o) : persistent(o.persistent) {}
+    // A copy shares the original's snapshot.
+    DesignerEvent(const DesignerEvent& o) : persistent(o.persistent), wired_(o.wired_) {}
     DesignerEvent& operator=(const DesignerEvent& o) {
         persistent = o.persistent;
+        wired_ = o.wired_;
         return *this;
     }
 
@@ -84,6 +101,8 @@ public:
     }();
 
 private:
+    using List = std::vector<PersistentListener>;
+    std::shared_ptr<const List> wired_;  // shared by raises and copies; never changed in place
     Event<A...> code_;
 };
 

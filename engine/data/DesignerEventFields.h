@@ -32,6 +32,7 @@ struct FieldTraits<DesignerEvent<A...>> {
             ok = detail::ReadListener(next[i], j[i], c, DesignerEvent<A...>::kArg) && ok;
         }
         if (ok) v.persistent = std::move(next);
+        v.TakeSnapshot();
     }
     static void Remap(DesignerEvent<A...>& v, const Remapper& m) {
         for (auto& l : v.persistent) {
@@ -40,6 +41,7 @@ struct FieldTraits<DesignerEvent<A...>> {
                 if (auto* r = std::get_if<Ref<SceneObject>>(&*l.argument)) m.Apply(*r);
             }
         }
+        v.TakeSnapshot();
     }
 };
 

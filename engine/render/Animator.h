@@ -22,12 +22,14 @@ public:
     // For data wiring: root motion on or off (engine::RootMotion moves the object while on).
     void SetApplyRootMotion(bool on) { applyRootMotion = on; }
 
-    void SetFloat(std::string_view name, float value) { params_[std::string(name)] = value; }
-    void SetInt(std::string_view name, int value) { params_[std::string(name)] = value; }
-    void SetBool(std::string_view name, bool value) { params_[std::string(name)] = value; }
+    // A parameter's name is copied once, when it is first set: setting it again every frame takes
+    // nothing from the heap.
+    void SetFloat(std::string_view name, float value) { Set(name, value); }
+    void SetInt(std::string_view name, int value) { Set(name, value); }
+    void SetBool(std::string_view name, bool value) { Set(name, value); }
     // A trigger stays set until it is consumed or reset.
-    void SetTrigger(std::string_view name) { params_[std::string(name)] = Trigger{true}; }
-    void ResetTrigger(std::string_view name) { params_[std::string(name)] = Trigger{false}; }
+    void SetTrigger(std::string_view name) { Set(name, Trigger{true}); }
+    void ResetTrigger(std::string_view name) { Set(name, Trigger{false}); }
 
     // 0, false when the parameter was never set or holds another kind.
     float GetFloat(std::string_view name) const;
@@ -43,6 +45,13 @@ private:
         bool set = false;
     };
     using Value = std::variant<float, int, bool, Trigger>;
+    template <class T>
+    void Set(std::string_view name, T value) {
+        if (auto it = params_.find(name); it != params_.end())
+            it->second = value;
+        else
+            params_.emplace(std::string(name), value);
+    }
     template <class T>
     const T* Find(std::string_view name) const {
         auto it = params_.find(name);

@@ -1,4 +1,6 @@
 #include "DataFixture.h"
+#include "bench/CountingNew.h"
+#include "engine/data/Instantiate.h"
 
 using datatest::Relay;
 using datatest::Target;
@@ -63,6 +65,37 @@ TEST_F(DesignerEventTest, CodeListenersFollowInOrderAndGoneTargetsAreSkipped) {
     relay->onInt.Invoke(2);
     EXPECT_EQ(order, (std::vector<std::string>{"first 1", "first 2"}));
     EXPECT_TRUE(Errors().empty());
+}
+
+// Raising an event with wired listeners takes nothing from the heap, on the loaded object and on
+// a copy whose listeners were re-pointed at the copy's own targets; a list changed in code is
+// raised as it now is.
+TEST_F(DataTest, RaisingWiredListenersAllocatesNothing) {
+    File("scenes/tally.json", R"({"objects": [
+  {"id": "relay", "name": "Relay", "components": [{"type": "Relay",
+    "onPlain": [{"target": {"ref": "t"}, "component": "Target", "method": "Tally"},
+                {"target": {"ref": "t"}, "component": "Target", "method": "Tally"}]}],
+   "children": [{"id": "t", "name": "T", "components": [{"type": "Target"}]}]}]})");
+    ASSERT_TRUE(LoadOnly("scenes/tally.json"));
+    auto* relay = e.Find("Relay")->GetComponent<Relay>();
+    auto* copy = engine::Instantiate(*relay);
+    ASSERT_NE(copy, nullptr);
+    auto* t = e.Find("T")->GetComponent<Target>();
+    auto* copyTarget = copy->sceneObject().GetComponentInChildren<Target>();
+    ASSERT_NE(copyTarget, t);
+
+    const size_t before = bench::gAllocations;
+    for (int i = 0; i < 3; ++i) {
+        relay->onPlain.Invoke();
+        copy->onPlain.Invoke();
+    }
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(t->hits, 6);
+    EXPECT_EQ(copyTarget->hits, 6);
+
+    relay->onPlain.persistent.pop_back();
+    relay->onPlain.Invoke();
+    EXPECT_EQ(t->hits, 7);
 }
 
 TEST_F(DesignerEventTest, WiringProblemsAreReported) {

@@ -10,6 +10,7 @@ void Price::Reflect(engine::RecordReflector<Price>& r) {
 void Target::Reflect(engine::Reflector<Target>& r) {
     r.Field("hits", &Target::hits);
     r.Method("Hit", &Target::Hit);
+    r.Method("Tally", &Target::Tally);
     r.Method("Count", &Target::Count);
     r.Method("Scale", &Target::Scale);
     r.Method("Toggle", &Target::Toggle);

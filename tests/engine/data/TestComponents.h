@@ -32,6 +32,7 @@ public:
     int hits = 0;
     std::vector<std::string> calls;
     void Hit() { calls.push_back("Hit"); }
+    void Tally() { ++hits; }
     void Count(int n) { calls.push_back("Count " + std::to_string(n)); }
     void Scale(float f) { calls.push_back("Scale " + std::to_string(f)); }
     void Toggle(bool b) { calls.push_back(b ? "Toggle on" : "Toggle off"); }
