@@ -219,11 +219,21 @@ Tween PunchRotation(Transform& t, const Vec3& punch, float duration, int vibrato
     return PunchTween(Kind::PunchRotation, t, punch, duration, vibrato, elasticity);
 }
 
+namespace {
+// Keeps get and set in t, for the tween's wrappers to reach through a pointer.
+template <class T>
+TweenData::Accessors<T>& Keep(TweenData& t, std::function<T()> get, std::function<void(T)> set) {
+    return t.access.emplace<TweenData::Accessors<T>>(
+        TweenData::Accessors<T>{std::move(get), std::move(set)});
+}
+}  // namespace
+
 Tween ToFloat(const Object& target, std::function<float()> get, std::function<void(float)> set,
               float end, float duration) {
     TweenData& t = Make(Kind::Float, target, duration, Vec4(end, 0.0f, 0.0f, 0.0f));
-    t.get = [g = std::move(get)] { return Vec4(g(), 0.0f, 0.0f, 0.0f); };
-    t.set = [s = std::move(set)](const Vec4& v) { s(v.x); };
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] { return Vec4(a->get(), 0.0f, 0.0f, 0.0f); };
+    t.set = [a](const Vec4& v) { a->set(v.x); };
     return Tween::Of(t);
 }
 
@@ -232,48 +242,52 @@ Tween ToInt(const Object& target, std::function<int()> get, std::function<void(i
     TweenData& t =
         Make(Kind::Int, target, duration, Vec4(static_cast<float>(end), 0.0f, 0.0f, 0.0f));
     t.intEnd = end;
-    t.get = [g = std::move(get)] { return EncodeInt(g()); };
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] { return EncodeInt(a->get()); };
     // The manager hands over whole numbers already.
-    t.set = [s = std::move(set)](const Vec4& v) { s(DecodeInt(v)); };
+    t.set = [a](const Vec4& v) { a->set(DecodeInt(v)); };
     return Tween::Of(t);
 }
 
 Tween ToVec2(const Object& target, std::function<Vec2()> get, std::function<void(Vec2)> set,
              const Vec2& end, float duration) {
     TweenData& t = Make(Kind::Vec2, target, duration, Vec4(end, 0.0f, 0.0f));
-    t.get = [g = std::move(get)] { return Vec4(g(), 0.0f, 0.0f); };
-    t.set = [s = std::move(set)](const Vec4& v) { s(Vec2(v.x, v.y)); };
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] { return Vec4(a->get(), 0.0f, 0.0f); };
+    t.set = [a](const Vec4& v) { a->set(Vec2(v.x, v.y)); };
     return Tween::Of(t);
 }
 
 Tween ToVec3(const Object& target, std::function<Vec3()> get, std::function<void(Vec3)> set,
              const Vec3& end, float duration) {
     TweenData& t = Make(Kind::Vec3, target, duration, Vec4(end, 0.0f));
-    t.get = [g = std::move(get)] { return Vec4(g(), 0.0f); };
-    t.set = [s = std::move(set)](const Vec4& v) { s(Vec3(v.x, v.y, v.z)); };
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] { return Vec4(a->get(), 0.0f); };
+    t.set = [a](const Vec4& v) { a->set(Vec3(v.x, v.y, v.z)); };
     return Tween::Of(t);
 }
 
 Tween ToColor(const Object& target, std::function<Color()> get, std::function<void(Color)> set,
               const Color& end, float duration) {
     TweenData& t = Make(Kind::Color, target, duration, Vec4(end.r, end.g, end.b, end.a));
-    t.get = [g = std::move(get)] {
-        Color c = g();
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] {
+        Color c = a->get();
         return Vec4(c.r, c.g, c.b, c.a);
     };
-    t.set = [s = std::move(set)](const Vec4& v) { s(Color(v.x, v.y, v.z, v.w)); };
+    t.set = [a](const Vec4& v) { a->set(Color(v.x, v.y, v.z, v.w)); };
     return Tween::Of(t);
 }
 
 Tween ToAlpha(const Object& target, std::function<Color()> get, std::function<void(Color)> set,
               float endAlpha, float duration) {
     TweenData& t = Make(Kind::Alpha, target, duration, Vec4(endAlpha, 0.0f, 0.0f, 0.0f));
-    auto shared = std::make_shared<std::function<Color()>>(std::move(get));
-    t.get = [shared] { return Vec4(shared->operator()().a, 0.0f, 0.0f, 0.0f); };
-    t.set = [shared, s = std::move(set)](const Vec4& v) {
-        Color c = (*shared)();
+    auto* a = &Keep(t, std::move(get), std::move(set));
+    t.get = [a] { return Vec4(a->get().a, 0.0f, 0.0f, 0.0f); };
+    t.set = [a](const Vec4& v) {
+        Color c = a->get();
         c.a = v.x;
-        s(c);
+        a->set(c);
     };
     return Tween::Of(t);
 }

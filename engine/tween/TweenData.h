@@ -2,6 +2,7 @@
 // The state of one running tween, kept in the manager's pool. Internal to engine/tween.
 #include <cstdint>
 #include <functional>
+#include <variant>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -86,6 +87,17 @@ struct TweenData {
     int intEnd = 0;
     std::function<Vec4()> get;
     std::function<void(const Vec4&)> set;
+    // The getter and setter a value tween was given, kept here so that get and set above hold no
+    // more than a pointer to them: a wrapper that held them would not fit std::function's own
+    // room, and would take from the heap at every tween made.
+    template <class T>
+    struct Accessors {
+        std::function<T()> get;
+        std::function<void(T)> set;
+    };
+    std::variant<std::monostate, Accessors<float>, Accessors<int>, Accessors<Vec2>, Accessors<Vec3>,
+                 Accessors<Color>>
+        access;
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
 

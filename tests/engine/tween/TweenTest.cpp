@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "TweenFixture.h"
+#include "bench/CountingNew.h"
 #include "engine/data/AnimationCurve.h"
 #include "engine/data/FieldTraits.h"
 
@@ -232,6 +233,38 @@ TEST_F(TweenTest, ValueTweensGoThroughTheGetterAndSetter) {
     EXPECT_EQ(f, 2.0f);
     EXPECT_EQ(v2, engine::Vec2(2, -2));
     EXPECT_EQ(color, engine::Color(0.5f, 0.5f, 0, 0.5f));
+}
+
+// Value tweens whose getter and setter hold a pointer are made, run and ended without taking
+// anything from the heap, once the manager has room for them.
+TEST_F(TweenTest, ValueTweensTakeNothingFromTheHeap) {
+    struct Values {
+        float f = 0;
+        int i = 0;
+        Vec3 v{0.0f};
+        engine::Color c{0, 0, 0, 0};
+    } values;
+    Values* p = &values;
+    auto makeAll = [&] {
+        tween::ToFloat(
+            obj, [p] { return p->f; }, [p](float x) { p->f = x; }, 1.0f, 0.5f);
+        tween::ToInt(
+            obj, [p] { return p->i; }, [p](int x) { p->i = x; }, 10, 0.5f);
+        tween::ToVec3(
+            obj, [p] { return p->v; }, [p](Vec3 x) { p->v = x; }, Vec3(1), 0.5f);
+        tween::ToAlpha(
+            obj, [p] { return p->c; }, [p](engine::Color x) { p->c = x; }, 1.0f, 0.5f);
+    };
+    makeAll();
+    Frames(3);
+    const size_t before = bench::gAllocations;
+    for (int round = 0; round < 3; ++round) {
+        makeAll();
+        Frames(3);
+    }
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(values.i, 10);
+    EXPECT_EQ(values.c.a, 1.0f);
 }
 
 TEST_F(TweenTest, AlphaTweenChangesOnlyTheAlphaOfTheColourReadEachStep) {
