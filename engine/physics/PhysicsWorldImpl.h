@@ -41,9 +41,11 @@ constexpr float kCarriedMaxFelt = 0.5f;
 constexpr float kCarriedSettleSpeed = 0.2f;  // m/s in the jar's frame
 constexpr float kCarriedSettleSpin = 1.0f;   // rad/s
 constexpr int kCarriedSettleSteps = 8;
-// Frozen contents thaw when what they feel as gravity turns by more than this (they would slide;
-// steering sways it by about 10 degrees) or falls below a share of real gravity (they would float).
-const float kCarriedThawCos = std::cos(25.0f * math::kDeg2Rad);
+// Frozen contents thaw when what they feel as gravity turns by more than this (they would slide:
+// friction 0.6 holds a coin up to 31 degrees; steering sways it by about 10, the hardest swerve
+// felt through kCarriedMaxFelt by 27, so only a turn of the jar itself thaws a pile) or falls
+// below a share of real gravity (they would float).
+const float kCarriedThawCos = std::cos(30.0f * math::kDeg2Rad);
 constexpr float kCarriedThawWeight = 0.25f;
 // Motion in a step (m) from which a body in a jar's world gets the swept test: less than a glass's
 // walls are thick (0.08 unscaled), so a body that could pass through one is still swept.

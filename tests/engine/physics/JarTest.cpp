@@ -190,6 +190,41 @@ TEST_F(PhysicsFixture, APileCarriedAtSixtyFramesASecondStaysFrozen) {
     }
 }
 
+// A frozen pile holds (as friction would) through the hardest swerve the runner can make, felt
+// at most half a g sideways, and thaws when the jar itself tips further than a coin can lie.
+TEST_F(PhysicsFixture, AFrozenPileRidesOutASwerveAndThawsWhenTheJarTips) {
+    SceneObject& fanus = Object("Fanus", {0, 1, 0});
+    auto& runner = fanus.AddComponent<Runner>();
+    SceneObject& glassObject = Object("Glass", {0, 1, 0}, &fanus.transform());
+    auto& glass = glassObject.AddComponent<engine::MeshCollider>();
+    glass.radius = kRadius;
+    glass.height = kHeight;
+    glass.thickness = 0.1f;
+    for (int i = 0; i < 24; ++i) {
+        const float a = 2.4f * float(i);
+        SceneObject& coin =
+            Object("Coin" + std::to_string(i),
+                   {0.2f * std::cos(a), 1.1f + 0.03f * float(i), 0.2f * std::sin(a)});
+        Box(coin, {0.15f, 0.02f, 0.15f});
+        Body(coin, false, 0.05f).freezeWhenSettled = true;
+    }
+    runner.running = true;
+    const auto frame = [&] { engine.Step(1.0 / 60.0); };
+    for (int i = 0; i < 150; ++i) frame();
+    const int settled = world().SettledCount();
+    ASSERT_GE(settled, 12);
+    // Two metres a second sideways from one frame to the next, and back.
+    for (int i = 0; i < 12; ++i) {
+        fanus.transform().SetPosition(fanus.transform().position() +
+                                      Vec3(i < 6 ? 2.0f / 60.0f : 0.0f, 0, 0));
+        frame();
+        EXPECT_GE(world().SettledCount(), settled) << "frame " << i;
+    }
+    glassObject.transform().SetLocalEulerAngles({0, 0, 35});
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(world().SettledCount(), 0);
+}
+
 // Swept tests keep small fast coins from passing through a thin track or a standing jar's wall.
 TEST_F(PhysicsFixture, FastCoinsDoNotTunnel) {
     SceneObject& track = Object("track", {0, -0.05f, 0});
