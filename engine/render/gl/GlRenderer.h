@@ -35,8 +35,9 @@ struct RenderStats {
     // Texts laid out again this frame (new or changed); steady text is drawn from the cache.
     int textLayouts = 0;
     int shadows = 0;
-    int culled = 0;  // meshes left out, wholly outside the view or under a pixel across
-    int coarse = 0;  // meshes drawn at a coarser level of detail, being small on the screen
+    int spriteQuads = 0;  // of the sprite batches: the sky, shadows, particles, text and UI
+    int culled = 0;       // meshes left out, wholly outside the view or under a pixel across
+    int coarse = 0;       // meshes drawn at a coarser level of detail, being small on the screen
     // Cameras drawn through the blur pass.
     int blurredCameras = 0;
 };

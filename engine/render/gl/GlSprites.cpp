@@ -74,6 +74,9 @@ void GlRenderer::DrawUi() {
                     held = true;
                 }
             }
+            // A wholly clear element (a faded-out backdrop over the whole screen) changes no
+            // pixel: blending it would cost a full-screen pass for nothing.
+            if (color.a <= 0.0f) continue;
             // Drawn in the element's own units and carried to the screen by its transform, so a
             // scaled or turned rectangle (a punched label, a spinning icon) draws as it is.
             const float det = el.invX.x * el.invY.y - el.invX.y * el.invY.x;
@@ -269,6 +272,7 @@ void GlRenderer::FlushSprites(const Mat4& mvp, bool plain) {
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites_.data());
     gl.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites_.size()));
     ++stats_.drawCalls;
+    stats_.spriteQuads += static_cast<int>(sprites_.size() / 6);
     gl.BindVertexArray(0);
     sprites_.clear();
 }

@@ -283,6 +283,16 @@ TEST_F(GlRenderTest, UiIsDrawnInItsRectanglesWithTheFill) {
     }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+
+    // A wholly clear backdrop over the whole screen is not drawn at all.
+    const int quads = renderer->stats().spriteQuads;
+    auto& backdrop = UiChild(canvasObj.transform(), {0, 0, 540, 960});
+    backdrop.sceneObject().AddComponent<Image>().color = Color::Clear();
+    EXPECT_EQ(Frame(), img);
+    EXPECT_EQ(renderer->stats().spriteQuads, quads);
+    backdrop.sceneObject().GetComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    EXPECT_LT(At(Frame(), 5, 5).r, kGrey.r - 0.1f);
+    EXPECT_GT(renderer->stats().spriteQuads, quads);
 }
 
 TEST_F(GlRenderTest, AStretchedMeshIsLitByItsTrueSurface) {
