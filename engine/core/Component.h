@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InlineList.h"
 #include "engine/core/ObjectIndex.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
+
+// What the component look-ups hand back: a loop over an object's components allocates nothing
+// up to this many.
+template <class T>
+using ComponentList = InlineList<T*, 16>;
 
 class Engine;
 class SceneObject;
@@ -44,7 +50,7 @@ public:
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    ComponentList<T> GetComponentsInChildren(bool includeInactive = false) const;
 
     // Runs the routine until its first wait; it then lives until it ends, is stopped, or the owner
     // is destroyed or deactivated. Refused with a warning on an inactive object.

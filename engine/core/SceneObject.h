@@ -53,8 +53,8 @@ public:
         return nullptr;
     }
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
+    ComponentList<T> GetComponents() const {
+        ComponentList<T> out;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
         return out;
@@ -63,7 +63,7 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    ComponentList<T> GetComponentsInChildren(bool includeInactive = false) const;
     // The same into out (cleared first): no allocation once out has grown.
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
@@ -77,8 +77,8 @@ private:
     friend class Engine;
     friend class ObjectIndex;
     SceneObject() = default;
-    template <class T>
-    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
+    template <class T, class List>
+    void AppendComponentsInChildren(List& out, bool includeInactive) const;
     Component& Attach(std::unique_ptr<Component> c);
 
     Engine* engine_ = nullptr;
@@ -107,25 +107,25 @@ T* SceneObject::GetComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
-std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    GetComponentsInChildren(out, includeInactive);
+ComponentList<T> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    ComponentList<T> out;
+    AppendComponentsInChildren<T>(out, includeInactive);
     return out;
 }
 
 template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     out.clear();
-    AppendComponentsInChildren(out, includeInactive);
+    AppendComponentsInChildren<T>(out, includeInactive);
 }
 
-template <class T>
-void SceneObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+template <class T, class List>
+void SceneObject::AppendComponentsInChildren(List& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
         if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
     for (Transform* child : transform_->children())
-        child->sceneObject().AppendComponentsInChildren(out, includeInactive);
+        child->sceneObject().AppendComponentsInChildren<T>(out, includeInactive);
 }
 
 template <class T>
@@ -151,7 +151,7 @@ T* Component::GetComponentInParent(bool includeInactive) const {
     return object_->GetComponentInParent<T>(includeInactive);
 }
 template <class T>
-std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+ComponentList<T> Component::GetComponentsInChildren(bool includeInactive) const {
     return object_->GetComponentsInChildren<T>(includeInactive);
 }
 

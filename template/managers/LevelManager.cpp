@@ -76,8 +76,7 @@ engine::Routine LevelManager::StartRoutineImpl() {
     }
 
     if (engine::Application::isEditor()) {
-        std::vector<LevelController*> placed =
-            sceneObject().GetComponentsInChildren<LevelController>(true);
+        const auto placed = sceneObject().GetComponentsInChildren<LevelController>(true);
         if (!placed.empty()) {
             ActiveLevelController = placed.front();
             DesignMode = true;

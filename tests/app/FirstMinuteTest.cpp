@@ -122,8 +122,7 @@ TEST_F(FirstMinute, TheTutorialHandSweepsUntilTheFirstDragAndThenFades) {
     Step();
     auto* hand = e.FindObjectOfType<TutorialHand>();
     ASSERT_TRUE(hand && hand->hand);
-    std::vector<engine::Graphic*> graphics =
-        hand->sceneObject().GetComponentsInChildren<engine::Graphic>();
+    const auto graphics = hand->sceneObject().GetComponentsInChildren<engine::Graphic>();
     ASSERT_GT(graphics.size(), 10u) << "the hint, its bar and the drawn hand";
 
     // A tap is no drag: the hand goes on sweeping across the middle of the screen.

@@ -1,6 +1,7 @@
 // Finding components by type and objects by tag through the engine's indexes.
 #include <gtest/gtest.h>
 
+#include "bench/CountingNew.h"
 #include "tests/engine/core/Probe.h"
 
 using namespace enginetest;
@@ -21,6 +22,26 @@ std::vector<std::string> Names(const std::vector<T*>& components) {
     std::vector<std::string> out;
     for (const T* c : components) out.push_back(c->name());
     return out;
+}
+
+// Looking up the few components of an object and its children takes nothing from the heap.
+TEST(Lookup, ComponentsOfAnObjectAndItsChildrenWithoutAllocating) {
+    TestEngine t;
+    engine::SceneObject& root = t.engine.CreateObject("root");
+    root.AddComponent<Door>();
+    for (int i = 0; i < 5; ++i) {
+        engine::SceneObject& child = t.engine.CreateObject("child", &root.transform());
+        child.AddComponent<MathDoor>();
+        child.AddComponent<Pad>();
+    }
+    const size_t before = bench::gAllocations;
+    size_t doors = 0, pads = 0;
+    for (Door* d : root.GetComponentsInChildren<Door>()) doors += d != nullptr ? 1 : 0;
+    for (Pad* p : root.GetComponentsInChildren<Pad>()) pads += p != nullptr ? 1 : 0;
+    doors += root.GetComponents<Door>().size();
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(doors, 7u);
+    EXPECT_EQ(pads, 5u);
 }
 
 TEST(Lookup, ByTypeInCreationOrderOverDerivedTypes) {
