@@ -34,10 +34,19 @@ thread_local bool tFramesGone = false;
 // takes nothing from the heap.
 constexpr std::size_t kKeptFrames = 128;
 
+// Frames laid up front in each class up to 512 bytes: a burst of routines of one kind (a glass
+// filling with coins at once) finds its frames the first time too.
+constexpr std::size_t kLaidFrames = 64;
+constexpr std::size_t kLaidClasses = 8;
+
 struct FrameStore {
     std::vector<void*> free[kFrameClasses];
     FrameStore() {
         for (auto& list : free) list.reserve(kKeptFrames);
+        if (!kKeepFrames) return;
+        for (std::size_t c = 1; c <= kLaidClasses; ++c)
+            for (std::size_t i = 0; i < kLaidFrames; ++i)
+                free[c].push_back(::operator new(c* kFrameClass));
     }
     ~FrameStore() {
         tFramesGone = true;
@@ -52,6 +61,10 @@ std::size_t FrameClass(std::size_t size) {
 }
 
 }  // namespace
+
+void PrepareRoutineFrames() {
+    if (!tFramesGone) (void)tFrames.free[0].size();
+}
 
 void* AllocateRoutineFrame(std::size_t size) {
     const std::size_t c = FrameClass(size);

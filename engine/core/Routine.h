@@ -31,6 +31,9 @@ struct RoutineWait {
 // Storage of routine frames: freed frames are kept by size for the next routines of this thread, so
 // that starting a routine in a steady game allocates nothing.
 void* AllocateRoutineFrame(std::size_t size);
+// Makes this thread's store of frames (with the frames it lays up front) now, not at the first
+// routine.
+void PrepareRoutineFrames();
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 
 // Records what the running routine waits for; false when no routine is running.

@@ -19,6 +19,7 @@ public:
         entries_.reserve(kReservedEntries);
         spare_.reserve(kReservedEntries);
         for (size_t i = 0; i < kReservedEntries; ++i) spare_.push_back(std::make_unique<Entry>());
+        detail::PrepareRoutineFrames();
     }
     ~RoutineScheduler();
 

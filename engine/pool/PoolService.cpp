@@ -81,6 +81,7 @@ SceneObject* PoolService::Take(TemplatePool& p, Transform* parent, const Vec3* p
     SceneObject* obj = position ? Instantiate(p.source, *position, *rotation, parent)
                                 : Instantiate(p.source, parent);
     if (obj == nullptr) return nullptr;
+    p.Made();
     members_[Key(obj->handle())] = Member{&p, false, 1};
     if (!obj->activeSelf()) obj->SetActive(true);
     CallHooks(*obj, true);
@@ -170,6 +171,7 @@ int PoolService::Prewarm(const Template& t, int count) {
         // Straight into the pool as a despawn leaves it, without the spawn and despawn calls.
         obj->SetActive(false);
         members_[Key(obj->handle())] = Member{&p, true, 0};
+        p.Made();
         p.free.push_back(obj->handle());
     }
     return waiting;

@@ -1,5 +1,6 @@
 #pragma once
 // Keeps the pools of one engine, one per template. Made on first use through Engine::GetService.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -44,6 +45,11 @@ private:
         Quat rotation{1, 0, 0, 0};
         Vec3 scale{1.0f};
         std::vector<Handle> free;  // most recently despawned last
+        size_t made = 0;           // copies made for this pool
+        // Room in free for every copy made, so that despawning them allocates nothing.
+        void Made() {
+            if (++made > free.capacity()) free.reserve(std::max(made, 2 * free.capacity()));
+        }
     };
     struct Member {
         TemplatePool* pool = nullptr;

@@ -10,7 +10,19 @@ namespace engine {
 
 void ParticleEffect::OnCreate() {
     random_.Seed(randomSeed);
+    // Made as its object is built, so that the first play in the middle of a level allocates
+    // nothing either.
+    ReserveParticles();
     if (playOnAwake) Play();
+}
+
+void ParticleEffect::ReserveParticles() {
+    // Room for the most particles out at once (the bursts and the emission of a lifetime).
+    const float life = std::max(startLifetime, 1e-3f);
+    const float cycles = std::ceil(life / std::max(duration, 1e-3f)) + 1.0f;
+    const float most = static_cast<float>(burstCount) * cycles + emissionRate * life + 1.0f;
+    const auto room = static_cast<size_t>(std::clamp(most, 1.0f, float(std::max(maxParticles, 1))));
+    if (particles_.capacity() < room) particles_.reserve(room);
 }
 
 void ParticleEffect::OnEnable() {
@@ -27,15 +39,8 @@ void ParticleEffect::Play() {
     emitting_ = true;
     cycleTime_ = 0.0f;
     emitDebt_ = 0.0f;
-    // Room now for the most particles out at once (the bursts and the emission of a lifetime), so
-    // that playing allocates once, not while it runs.
-    if (particles_.capacity() == 0) {
-        const float life = std::max(startLifetime, 1e-3f);
-        const float cycles = std::ceil(life / std::max(duration, 1e-3f)) + 1.0f;
-        const float most = static_cast<float>(burstCount) * cycles + emissionRate * life + 1.0f;
-        particles_.reserve(
-            static_cast<size_t>(std::clamp(most, 1.0f, float(std::max(maxParticles, 1)))));
-    }
+    // More room if its settings were changed since it was made.
+    ReserveParticles();
     Emit(burstCount);
 }
 

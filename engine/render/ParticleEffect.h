@@ -74,6 +74,7 @@ public:
 
 private:
     void Spawn();
+    void ReserveParticles();
 
     std::vector<Particle> particles_;
     Random random_;

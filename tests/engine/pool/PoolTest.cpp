@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/data/AssetDatabase.h"
@@ -107,6 +108,16 @@ TEST_F(PoolTest, SpawnBuildsACopyUnderTheParentWithTheTemplatePlacement) {
     EXPECT_NE(a, b) << "nothing was despawned, so a second copy is made";
     EXPECT_TRUE(engine::math::VecEqual(b->transform().position(), Vec3(1, 2, 3)));
     EXPECT_EQ(b->transform().localScale(), Vec3(2, 2, 2));
+}
+
+// Copies the pool had to make while spawning go back into it without taking from the heap.
+TEST_F(PoolTest, DespawningCopiesMadeOnTheWayAllocatesNothing) {
+    std::vector<SceneObject*> spawned;
+    for (int i = 0; i < 40; ++i) spawned.push_back(Pool::Spawn(coin, &parent.transform()));
+    const size_t before = bench::gAllocations;
+    for (SceneObject* o : spawned) Pool::Despawn(*o);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(Pool::PooledCount(coin), 40);
 }
 
 TEST_F(PoolTest, DespawnedObjectsLeaveTheSceneAndAreReusedResetToTheTemplate) {
