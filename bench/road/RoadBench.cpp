@@ -95,6 +95,7 @@ public:
         FanusController& fanus = *player->fanusController;
         fanus.ValueCapacity = 1000;
         fanus.NumberOfMoneyCapacity = 1300;
+        fanus.ReserveForCapacity();
         FrontStackController& stack = *player->frontStack();
         const engine::Template table = engine::Template::Load("templates/track/table_add.json");
         const float z = player->transform().position().z;

@@ -34,6 +34,8 @@ void CollectibleObjectScript::Start() {
         if (c) c->Destroy();
     moneyStacks.clear();
     engine::LogDataProblems(*this);
+    // The stream grows to maxStackCount coins as tables add to it: room for them now.
+    moneyStacks.reserve(static_cast<size_t>(std::max(startingStack, maxStackCount)));
     for (int i = 0; i < startingStack; ++i) {
         if (GenerateColumnCoin() == nullptr) break;
     }

@@ -29,6 +29,10 @@ void FanusController::OnCreate() {
 
 void FanusController::Start() {
     engine::LogDataProblems(*this);
+    ReserveForCapacity();
+}
+
+void FanusController::ReserveForCapacity() {
     // The glass's lists grow to its capacity while it fills: room for it now, not mid-run.
     _catchedCoins.reserve(static_cast<size_t>(std::max(NumberOfMoneyCapacity, illusionThreshold)) +
                           kCoinsInFlight);

@@ -54,6 +54,9 @@ public:
     const std::vector<engine::Ref<Coin>>& Coins() const { return _catchedCoins; }
     std::vector<engine::Ref<Coin>>& incomingCoins() { return _incomingCoin; }
     bool IsFull() const { return currentValue >= ValueCapacity; }
+    // Makes room in the glass's lists for NumberOfMoneyCapacity coins: Start does, and code that
+    // raises the capacity later calls it again, before play.
+    void ReserveForCapacity();
     int NumberOfSpawnedCoins() const override { return static_cast<int>(_catchedCoins.size()); }
     int numberOfVirtualCoins() const { return _numberOfVirtualCoins; }
 

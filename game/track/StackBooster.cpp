@@ -9,6 +9,10 @@
 #include "game/track/WorkTableObject.h"
 #include "template/controllers/HapticTimerController.h"
 
+void StackBooster::Start() {
+    boostedTables.reserve(kTablesAtOnce);
+}
+
 void StackBooster::OnTriggerEnter(engine::Collider& other) {
     if (!other.CompareTag("WorkTable")) return;
     // Every touch is felt, also by a table boosted already.

@@ -22,5 +22,10 @@ public:
     // The tables this booster has boosted already.
     std::vector<engine::Ref<WorkTableObject>> boostedTables;
 
+    void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    // Tables a booster meets in a level, with room to spare.
+    static constexpr size_t kTablesAtOnce = 64;
 };

@@ -14,6 +14,11 @@ AudioController& AudioController::Create(const engine::Template& clipTemplate) {
     return controller;
 }
 
+void AudioController::OnCreate() {
+    // The clips of a fast combo overlap under this object: room for them before the first play.
+    transform().ReserveChildren(kClipsAtOnce);
+}
+
 void AudioController::Initialize() {
     currentPitch = startPitch;
 }

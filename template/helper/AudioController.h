@@ -31,9 +31,11 @@ public:
     // One play after delay scaled seconds; plays overlap, each at the pitch it was spawned with.
     void Play(float delay);
 
+    void OnCreate() override;
     void Update() override;
 
 private:
+    static constexpr int kClipsAtOnce = 32;
     engine::Routine PlayRoutine(float delay);
 };
 
