@@ -27,6 +27,14 @@ void Rigidbody::OnDisable() {
     if (auto* w = engine().FindService<PhysicsWorld>()) w->Unregister(*this);
 }
 
+void Rigidbody::OnDespawn() {
+    velocity_ = angularVelocity_ = Vec3(0.0f);
+    force_ = torque_ = deltaV_ = deltaW_ = torqueImpulse_ = Vec3(0.0f);
+    hasMovePosition_ = hasMoveRotation_ = false;
+    velocityDirty_ = true;
+    wakeRequested_ = false;
+}
+
 void Rigidbody::SetVelocity(const Vec3& v) {
     velocity_ = v;
     velocityDirty_ = true;

@@ -57,6 +57,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // Back into the pool at rest: velocities, pending forces and moves are dropped, so that the
+    // next spawn starts still.
+    void OnDespawn() override;
 
 private:
     friend class PhysicsWorld;

@@ -28,6 +28,19 @@ namespace tween = engine::tween;
 
 void Coin::OnCreate() {
     _rigidbody = GetComponent<engine::Rigidbody>();
+    built_.layer = sceneObject().layer();
+    built_.jumpDuration = jumpDuration;
+    if (engine::Rigidbody* body = _rigidbody.Get()) {
+        built_.physics = body->enabled();
+        built_.kinematic = body->isKinematic;
+        built_.gravity = body->useGravity;
+        built_.constraints = body->constraints;
+        built_.detection = body->collisionDetectionMode;
+    }
+    built_.children.clear();
+    for (const engine::Transform* child : transform().children())
+        built_.children.push_back(
+            {child->localPosition(), child->localRotation(), child->localScale()});
 }
 
 void Coin::Start() {
@@ -50,6 +63,34 @@ void Coin::OnSpawn() {
     isSpawned = true;
     counted = false;
     ++spawnCount;
+    jumpDuration = built_.jumpDuration;
+    previousPosition_ = velocity_ = Vec3(0.0f);
+    previousRotation_ = deltaRotation_ = engine::math::Identity();
+    if (sceneObject().layer() != built_.layer) sceneObject().SetLayer(built_.layer);
+    ownLayer_ = -1;
+    if (!_rigidbody) _rigidbody = GetComponent<engine::Rigidbody>();
+    if (engine::Rigidbody* body = _rigidbody.Get()) {
+        body->isKinematic = built_.kinematic;
+        body->useGravity = built_.gravity;
+        body->constraints = built_.constraints;
+        body->collisionDetectionMode = built_.detection;
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+    }
+    SetPhysics(built_.physics);
+    const auto& children = transform().children();
+    for (size_t i = 0; i < children.size() && i < built_.children.size(); ++i) {
+        const Placement& p = built_.children[i];
+        children[i]->SetLocalPosition(p.position);
+        children[i]->SetLocalRotation(p.rotation);
+        children[i]->SetLocalScale(p.scale);
+    }
+}
+
+// Whatever sent the coin back, nothing of its last trip may run on while it waits.
+void Coin::OnDespawn() {
+    tween::Kill(transform());
+    isSpawned = false;
 }
 
 float Coin::glassScaleFactor() const {
@@ -247,8 +288,13 @@ void Coin::Landing() {
     }
     ReleasePhysic();
     if (fanus->IsFull()) return;
+    const int trip = spawnCount;
     PutInFanus();
-    if (_rigidbody) {
+    // Counting can fill the fanus, whose replacement sends this coin back to the pool, and may
+    // take it out again as an illusion coin: that one is another coin now. A pooled coin is
+    // thrown no more; a thrown one would leave the pool with that motion.
+    if (spawnCount != trip) return;
+    if (isSpawned && _rigidbody) {
         _rigidbody->SetVelocity(Vec3(0, -1, 0) * engine::math::Magnitude(velocity_) * 0.5f);
         const float dt = engine().time.deltaTime;
         Quat q = deltaRotation_;

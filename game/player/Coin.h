@@ -86,8 +86,10 @@ public:
     void OnCreate() override;
     void Start() override;
     void Update() override;
-    // A coin taken from the pool starts afresh.
+    // A coin taken from the pool starts as the coin it was when built, whichever way it went
+    // back (Destroy, a pile's subtraction, a level's end).
     void OnSpawn() override;
+    void OnDespawn() override;
 
 private:
     void JumpFinished();
@@ -111,4 +113,23 @@ private:
     engine::Quat deltaRotation_{1, 0, 0, 0};
     int ownLayer_ = -1;  // the layer SetPouredLayer took it from (-1: none)
     engine::CollisionDetectionMode ownDetection_ = engine::CollisionDetectionMode::Discrete;
+
+    // What play changes on a coin and a fresh copy has as the template made it, kept at creation
+    // for a trip out of the pool to start from.
+    struct Placement {
+        engine::Vec3 position{0.0f};
+        engine::Quat rotation{1, 0, 0, 0};
+        engine::Vec3 scale{1.0f};
+    };
+    struct Built {
+        int layer = 0;
+        float jumpDuration = 0.3f;
+        bool physics = false;
+        bool kinematic = true;
+        bool gravity = true;
+        engine::RigidbodyConstraints constraints = engine::RigidbodyConstraints::None;
+        engine::CollisionDetectionMode detection = engine::CollisionDetectionMode::Discrete;
+        std::vector<Placement> children;  // the visuals, turned by piles and hops
+    };
+    Built built_;
 };

@@ -27,6 +27,15 @@ void MoneyUpgrade::StartUpgrade(int upgradeIndex) {
     ShowTier();
 }
 
+void MoneyUpgrade::OnCreate() {
+    builtTier_ = currentUpgrade;
+}
+
+void MoneyUpgrade::OnSpawn() {
+    currentUpgrade = builtTier_;
+    ShowTier();
+}
+
 void MoneyUpgrade::UpgradeMaterial() {
     currentUpgrade = ClampTier(currentUpgrade + 1);
     ShowTier();

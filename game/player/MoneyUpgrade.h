@@ -35,6 +35,11 @@ public:
     // One coin of the current tier times the level's booster, rounded half to even.
     int CalculateValue() const;
 
+    void OnCreate() override;
+    // A coin out of the pool shows the tier it was built with until its spawner sets one.
+    void OnSpawn() override;
+
 private:
     void ShowTier();
+    int builtTier_ = 0;
 };

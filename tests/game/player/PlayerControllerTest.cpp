@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "engine/input/TouchInputSystem.h"
+#include "engine/physics/Collider.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
 #include "game/player/Coin.h"
+#include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/MoneyUpgrade.h"
+#include "game/track/WorkTableObject.h"
 #include "tests/game/RoadWorld.h"
 
 namespace {
@@ -121,6 +126,98 @@ TEST_F(PlayerTest, CoinsInFlightDuringAReplacementLandInTheNewFanus) {
     EXPECT_EQ(flying.transform().parent(), next.jumpPosition.Get());
     EXPECT_EQ(flying.ownerFanus.Get(), &next);
     EXPECT_FALSE(pooled.sceneObject().activeSelf()) << "a pooled coin stays in the pool";
+}
+
+// Everything of a coin that play changes and the next trip out of the pool would show: flags,
+// tier and its visual, body and colliders, layer, placement of the root and its visuals, tweens.
+std::string StateOf(Coin& c) {
+    const auto v3 = [](engine::Vec3 v) {
+        return fmt::format("({:.4f} {:.4f} {:.4f})", v.x, v.y, v.z);
+    };
+    const auto q = [](engine::Quat r) {
+        return fmt::format("({:.4f} {:.4f} {:.4f} {:.4f})", r.w, r.x, r.y, r.z);
+    };
+    engine::Transform& t = c.transform();
+    std::string s = fmt::format(
+        "first {} jumping {} flying {} last {} pile {} owner {} table {} thrown {} follow {} "
+        "multiplier {} spawned {} counted {} hop {}\n",
+        c.isFirst, c.isJumping, c.isFlying, c.isLast, bool(c.coinManager), bool(c.ownerFanus),
+        bool(c.currentTable), c._throwed, c.followScaleHeight, c.coinValueMultiplier, c.isSpawned,
+        c.counted, c.jumpDuration);
+    MoneyUpgrade& tier = *c.moneyUpgrade();
+    s += fmt::format("tier {} shown", tier.currentUpgrade);
+    for (const auto& path : tier.upgradePaths) s += fmt::format(" {}", path->activeSelf());
+    auto& body = *c.GetComponent<engine::Rigidbody>();
+    s += fmt::format(
+        "\nbody on {} kinematic {} gravity {} constraints {} velocity {} spin {} colliders",
+        body.enabled(), body.isKinematic, body.useGravity, static_cast<int>(body.constraints),
+        v3(body.velocity()), v3(body.angularVelocity()));
+    for (auto* col : c.sceneObject().GetComponents<engine::Collider>())
+        s += fmt::format(" {}", col->enabled());
+    s += fmt::format("\nlayer {} active {} parent {} at {} {} scale {} tweening {}\n",
+                     c.sceneObject().layer(), c.sceneObject().activeSelf(), t.parent() != nullptr,
+                     v3(t.localPosition()), q(t.localRotation()), v3(t.localScale()),
+                     engine::tween::IsTweening(t));
+    for (engine::Transform* child : t.children())
+        s += fmt::format("visual {} {} {}\n", v3(child->localPosition()), q(child->localRotation()),
+                         v3(child->localScale()));
+    return s;
+}
+
+// A coin comes out of the pool again as the coin a fresh copy is, whichever way it went back and
+// whatever its last trip did to it; and it moves under physics as a fresh one does.
+TEST_F(PlayerTest, ACoinBackFromThePoolIsAFreshCoin) {
+    enum class Back { Destroyed, Despawned, CountedIntoAFullFanus };
+    for (Back back : {Back::Destroyed, Back::Despawned, Back::CountedIntoAFullFanus}) {
+        SCOPED_TRACE(static_cast<int>(back));
+        Coin& fresh = *engine::Instantiate(coinTemplate, nullptr)->GetComponent<Coin>();
+        Coin& coin = *engine::Pool::Spawn<Coin>(coinTemplate);
+        engine::SceneObject& holder = w.Object("Holder");
+        if (back == Back::CountedIntoAFullFanus) {
+            // The landing counts the coin, which fills the fanus: its replacement takes the coin
+            // back into the pool before the landing has thrown it into the glass.
+            coin.moneyUpgrade()->UpgradeMaterial();
+            Fanus().currentValue = Fanus().ValueCapacity - 5;
+            coin.JumpToPlayer();
+            for (int i = 0; i < 60 && coin.isSpawned; ++i) w.Frames(1);
+            ASSERT_FALSE(coin.isSpawned) << "counted and sent back";
+        } else {
+            coin.isFirst = coin.isLast = coin.followScaleHeight = true;
+            coin.IncreaseCoinMultiplier();
+            coin.jumpDuration = 1.0f;
+            coin.moneyUpgrade()->UpgradeMaterial();
+            coin.transform().SetParent(&holder.transform(), false);
+            coin.transform().SetRotation(engine::math::Euler(30, 60, 0));
+            coin.SetRotationsToZero();       // as a pile straightens its column
+            coin.sceneObject().SetLayer(3);  // as a pool of the track takes what falls in
+            auto& body = *coin.GetComponent<engine::Rigidbody>();
+            body.useGravity = false;
+            body.constraints = engine::RigidbodyConstraints::FreezeRotationX;
+            coin.ThrowCoinToAir({0, 500, 0});
+            body.SetAngularVelocity({1, 2, 3});
+            engine::tween::Scale(coin.transform(), engine::Vec3(2.0f), 1.0f);
+            if (back == Back::Destroyed) {
+                coin.Destroy();
+            } else {
+                engine::Pool::Despawn(coin);  // as a subtracting table takes its coins
+            }
+        }
+        Coin* again = engine::Pool::Spawn<Coin>(coinTemplate);
+        ASSERT_EQ(again, &coin) << "the pool gives the same coin back";
+        EXPECT_EQ(StateOf(*again), StateOf(fresh));
+
+        fresh.transform().SetPosition({3, 5, 0});
+        again->transform().SetPosition({-3, 5, 0});
+        fresh.ReleasePhysic();
+        again->ReleasePhysic();
+        w.Frames(3);
+        const engine::Vec3 a = again->GetComponent<engine::Rigidbody>()->velocity();
+        const engine::Vec3 b = fresh.GetComponent<engine::Rigidbody>()->velocity();
+        EXPECT_TRUE(engine::math::VecEqual(a, b)) << "no motion kept from its last trip: " << a.y;
+        EXPECT_LT(a.y, 0.0f) << "falls";
+        again->Destroy();
+        fresh.Destroy();
+    }
 }
 
 TEST_F(PlayerTest, EveryEarnedCoinGivesFeedbackAndIsCounted) {
