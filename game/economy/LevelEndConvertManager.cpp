@@ -8,6 +8,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "game/player/PlayerController.h"
 #include "template/controllers/GameController.h"
 #include "template/controllers/HapticTimerController.h"
 #include "template/managers/GameManager.h"
@@ -65,7 +66,11 @@ void LevelEndConvertManager::StartConvertion() {
     if (auto haptics = HapticTimerController::Request())
         haptics->PlayPreset(engine::HapticPreset::SoftImpact);
     isLevelEndFirstConvert = false;
-    const int end = ReturnTotalGold();
+    int end = ReturnTotalGold();
+    if (runPaid_) {
+        end = runGold_;
+        extraGoldMoney = runExtraGold_;
+    }
     AddExtraConversionMoneyFromIdleUpgrades();
     moneyCount_ = engine::tween::ToInt(
                       *this, [this] { return playerMoney; }, [this](int v) { playerMoney = v; }, 0,
@@ -98,7 +103,7 @@ void LevelEndConvertManager::OpenNextLevelButtons() {
     }
     // Saved with the level the win leads to, so a crash before the next level neither replays
     // the level nor pays for it twice.
-    if (auto game = GameController::Request()) game->EarnWinMoney(goldMoney);
+    if (auto game = GameController::Request()) game->EarnWinMoney(runPaid_ ? 0 : goldMoney);
 }
 
 void LevelEndConvertManager::SetLevelWinTexts() {
@@ -110,6 +115,13 @@ void LevelEndConvertManager::SetLevelWinTexts() {
     auto gameManager = GameManager::Instance();
     playerMoney = gameManager ? gameManager->LevelMoney() : 0;
     goldMoney = 0;
+    auto player = PlayerController::Instance();
+    runPaid_ = player && player->isInEndGame;
+    if (runPaid_) {
+        playerMoney = player->endGameTake.levelMoney;
+        runGold_ = player->endGameTake.gold;
+        runExtraGold_ = player->endGameTake.extraGold;
+    }
     SetTexts();
 }
 

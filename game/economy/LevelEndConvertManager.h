@@ -2,6 +2,7 @@
 // The win screen's conversion of the level money into wallet gold: one press of the convert
 // button counts the level money down while the gold counts up to the converted total, shows the
 // bonus of the gold multiplier, credits the gold and reveals the next-level buttons. Once per win.
+// After an end-game run, which converts the money on its walk, it shows what the run converted.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -54,6 +55,11 @@ public:
     void Start() override;
 
 private:
+    // A win by the end-game run: its walk has already turned the level money into gold and put
+    // it in the wallet, so the screen counts what the run took in and credits nothing more.
+    bool runPaid_ = false;
+    int runGold_ = 0;
+    int runExtraGold_ = 0;
     engine::tween::Tween moneyCount_;
     engine::tween::Tween goldCount_;
 };

@@ -11,8 +11,13 @@
 #include "game/levelend/LevelEndBuildingBlock.h"
 #include "game/player/PlayerController.h"
 #include "game/track/WorkTableObject.h"
+#include "template/controllers/CameraController.h"
+#include "template/controllers/GameController.h"
 #include "template/managers/GameManager.h"
 
+using TamselTemplate::Controllers::CameraController;
+using TamselTemplate::Controllers::CameraStatus;
+using TamselTemplate::Controllers::GameController;
 using TamselTemplate::Managers::GameManager;
 
 LevelEndManager::Plan LevelEndManager::PlanRun(int money) const {
@@ -82,7 +87,18 @@ void LevelEndManager::OnTriggerEnter(engine::Collider& other) {
         if (player->cashPerDistanceLevelEnd > 0.0f)
             maxZ += static_cast<float>(plan.reach) / player->cashPerDistanceLevelEnd;
         player->StartEndGameSequence(plan.stoppingPoints, maxZ);
+        if (auto game = GameController::Instance(); game && !framingWin_) {
+            framingWin_ = true;
+            game->OnGameWin.Subscribe(this, &LevelEndManager::FrameRunWin);
+        }
     }
+}
+
+void LevelEndManager::FrameRunWin() {
+    auto player = PlayerController::Instance();
+    if (!player || !player->isInEndGame) return;
+    if (auto cameras = CameraController::Instance())
+        cameras->SetCameraStatus(CameraStatus::SpeedCamera);
 }
 
 void LevelEndManager::Reflect(engine::Reflector<LevelEndManager>& r) {

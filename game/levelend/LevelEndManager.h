@@ -35,4 +35,10 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void Start() override;
     void CheckData(std::vector<std::string>& problems) const override;
+
+private:
+    // The win after the run keeps the run's camera: the win rig, made to frame the jars of a
+    // fanus completion, would look straight into the door the player stopped at.
+    void FrameRunWin();
+    bool framingWin_ = false;
 };

@@ -84,6 +84,7 @@ void PlayerController::ResetPlayer() {
         fanusController.Reset();
     }
     isInEndGame = false;
+    endGameTake = {};
     transform().SetPosition({0, 0, 0});
     SetOwnCollidersEnabled(true);
     if (_frontStackController) _frontStackController->LevelChangeClear();

@@ -81,6 +81,15 @@ public:
     engine::Template goldText;
     // The wallet value the run counts towards; the wallet catches up with it.
     int goldMoney = 0;
+    // What this level's end-game run took in: the level money at the line and the gold the walk
+    // put in the wallet, of which the gold multiplier added extraGold. Kept until the next level
+    // for the win screen, which has no level money left to show by then.
+    struct EndGameTake {
+        int levelMoney = 0;
+        int gold = 0;
+        int extraGold = 0;
+    };
+    EndGameTake endGameTake;
     // Runs while the end-game run walks; stopped on every new level and on a win.
     engine::Ref<engine::ParticleEffect> levelEndContinuousParticle;
     // Played when the fanus tips over at a door.

@@ -159,6 +159,7 @@ engine::Routine PlayerController::EndGameSequence(
     const float goldMultiplierAmount = std::pow(levelMultiplier, static_cast<float>(n));
     int currentMoney = _gameManager ? _gameManager->LevelMoney() : 0;
     goldMoney = _gameController ? _gameController->Money : 0;
+    endGameTake = {currentMoney, 0, 0};
     int doorCount = 0;
     if (!(conversionRate > 0.0f))
         engine::Log::Error(
@@ -166,10 +167,16 @@ engine::Routine PlayerController::EndGameSequence(
             "earns no gold",
             conversionRate);
     // The gold that money walked through is worth, rounded up.
-    const auto goldFor = [&](int money) {
+    const auto goldAt = [&](int money, float factor) {
         if (!(conversionRate > 0.0f) || money <= 0) return 0;
-        return Saturated(
-            std::ceil(static_cast<float>(money) / conversionRate * goldMultiplierAmount));
+        return Saturated(std::ceil(static_cast<float>(money) / conversionRate * factor));
+    };
+    const auto goldFor = [&](int money) {
+        const int gold = goldAt(money, goldMultiplierAmount);
+        endGameTake.gold = Saturated(static_cast<double>(endGameTake.gold) + gold);
+        endGameTake.extraGold =
+            Saturated(static_cast<double>(endGameTake.extraGold) + gold - goldAt(money, 1.0f));
+        return gold;
     };
 
     int previousCost = 0;

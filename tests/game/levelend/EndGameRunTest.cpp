@@ -12,9 +12,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/Animator.h"
+#include "engine/ui/Label.h"
+#include "game/economy/LevelEndConvertManager.h"
 #include "game/levelend/LevelEndManager.h"
 #include "game/player/Coin.h"
 #include "game/player/FanusController.h"
+#include "template/ui/TextController.h"
 #include "tests/game/levelend/LevelEndWorld.h"
 
 namespace {
@@ -116,6 +119,40 @@ TEST_F(EndGameRun, PaysADoorInFullAndWalksOnAsFarAsTheRestReaches) {
     EXPECT_FALSE(w.game->IsHoldingSaves());
     EXPECT_EQ(w.DesignEvents(), (std::vector<std::string>{"level_end_money_earned=1000.0",
                                                           "door_unlocked=0.0", "money=0.0"}));
+}
+
+// The run converts the money on its walk; the win screen then shows the 1000 the level took to the
+// line and the 9 gold the walk earned (2 of them the multiplier's), and its count credits nothing
+// more: the wallet holds 9, not 18, and nothing 0 to 0.
+TEST_F(EndGameRun, TheWinScreenCountsWhatTheRunConvertedAndPaysItOnce) {
+    engine::SceneObject& screen = w.Object("Win");
+    auto& convert = screen.AddComponent<LevelEndConvertManager>();
+    auto& money = w.Object("Money", &screen).AddComponent<engine::Label>();
+    auto& gold = w.Object("Gold", &screen).AddComponent<engine::Label>();
+    engine::SceneObject& badge = w.Object("Bonus", &screen);
+    auto& badgeLabel = w.Object("Text", &badge).AddComponent<engine::Label>();
+    badgeLabel.sceneObject().AddComponent<TamselTemplate::UI::TextController>().prefix = "+";
+    convert.inLevelEarnedMoneyText = &money;
+    convert.goldConvertMoneyText = &gold;
+    convert.incomeBonus = &badge;
+    Block({100, 400}, 300, "door_s");
+    Cross(1000, 2);
+    w.Seconds(8.0);
+    ASSERT_EQ(wins, 1);
+    EXPECT_EQ(w.game->Money, 9);
+    EXPECT_EQ(money.text, "1000");
+    EXPECT_EQ(gold.text, "0");
+    convert.StartConvertion();
+    EXPECT_EQ(badgeLabel.text, "+2");
+    w.Seconds(1.0);
+    EXPECT_EQ(money.text, "0");
+    EXPECT_EQ(gold.text, "9");
+    EXPECT_EQ(w.game->Money, 9) << "the walk has paid already";
+    EXPECT_EQ(Saved("main_money"), 9);
+    EXPECT_EQ(Saved("game_level"), 1);
+    w.game->OnNewLevelLoaded.Invoke();  // the next level's run starts from nothing
+    EXPECT_EQ(w.player->endGameTake.levelMoney, 0);
+    EXPECT_EQ(w.player->endGameTake.gold, 0);
 }
 
 // Level money 500 against a door owing 300 at 400: the walk leaves 100, the door keeps 200 for
