@@ -15,15 +15,17 @@ void FullEffectController::Start() {
 
 void FullEffectController::Update() {
     // The level's completion switches the effect off, and it stays off while the full fanus is
-    // poured.
+    // poured; so does the end-game run, whose fanus is tipped out at the money doors.
     auto levels = TamselTemplate::Managers::LevelManager::Instance();
-    if (levels && levels->ActiveLevelController &&
-        levels->ActiveLevelController->LevelEndSequenceActive) {
+    PlayerController* runner = _playerController.Get();
+    if ((levels && levels->ActiveLevelController &&
+         levels->ActiveLevelController->LevelEndSequenceActive) ||
+        (runner != nullptr && runner->isInEndGame)) {
         SetActive(false);
         return;
     }
-    if (PlayerController* player = _playerController.Get()) {
-        if (FanusController* fanus = player->fanusController.Get()) {
+    if (runner != nullptr) {
+        if (FanusController* fanus = runner->fanusController.Get()) {
             if (!_isActive && fanus->IsFull()) {
                 SetActive(true);
             } else if (_isActive && !fanus->IsFull()) {

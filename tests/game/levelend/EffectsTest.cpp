@@ -168,4 +168,23 @@ TEST(FullEffect, PulsesWhileTheFanusIsFull) {
     EXPECT_FALSE(effect._isActive);
 }
 
+// The end-game run walks a full fanus to the money doors: its "FULL!" would stand over the door
+// the player stops at.
+TEST(FullEffect, StaysOffThroughTheEndGameRun) {
+    LevelEndWorld w;
+    auto& effect = w.Object("Full", w.playerObject).AddComponent<FullEffectController>();
+    auto& text = w.Object("FullText", w.playerObject);
+    effect.additionalTextObject = &text;
+    w.StartLevel();
+    FanusController& fanus = *w.player->fanusController;
+    fanus.currentValue = fanus.ValueCapacity;
+    w.Frames(1);
+    ASSERT_TRUE(text.activeSelf());
+    w.player->StartEndGameSequence({}, w.playerObject->transform().position().z + 10.0f);
+    w.Frames(2);
+    EXPECT_TRUE(fanus.IsFull());
+    EXPECT_FALSE(effect._isActive);
+    EXPECT_FALSE(text.activeSelf());
+}
+
 }  // namespace
