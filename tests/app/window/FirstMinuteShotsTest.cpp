@@ -93,7 +93,8 @@ bool Road(uint8_t r, uint8_t g, uint8_t b) {
 }
 // The jar's glass over what lies behind it, tinted towards its cold blue, and its white rim.
 bool Glass(uint8_t r, uint8_t g, uint8_t b) {
-    return (r >= 245 && g >= 245 && b >= 245) || (b >= 200 && g >= r + 4 && r >= 150);
+    return (r >= 245 && g >= 245 && b >= 245) || (b >= 200 && g >= r + 4 && r >= 150) ||
+           (g >= r + 8 && b > r && b < g + 30);  // the meadow seen through it, tinted blue
 }
 // A coin, bright or seen through glass or in shade: gold to bronze.
 bool CoinColour(uint8_t r, uint8_t g, uint8_t b) {
