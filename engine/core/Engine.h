@@ -63,7 +63,7 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     // Every such component, in creation order; the second form fills out (cleared first) and
-    // allocates nothing once out has grown.
+    // allocates nothing once out has grown. T may be an interface that components implement.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     template <class T>
@@ -276,10 +276,17 @@ void Engine::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const
         for (const auto& e : b->entries)
             if (Qualifies(e.item, includeInactive)) out.push_back(dynamic_cast<T*>(e.item));
     if (buckets.size() > 1) {
-        std::sort(out.begin(), out.end(), [](const T* a, const T* b) {
-            return static_cast<const Component*>(a)->serial_ <
-                   static_cast<const Component*>(b)->serial_;
-        });
+        // An interface that components implement beside Component reaches its component by a
+        // cross-cast.
+        const auto serial = [](const T* c) {
+            if constexpr (std::is_base_of_v<Component, T>) {
+                return static_cast<const Component*>(c)->serial_;
+            } else {
+                return dynamic_cast<const Component*>(c)->serial_;
+            }
+        };
+        std::sort(out.begin(), out.end(),
+                  [&serial](const T* a, const T* b) { return serial(a) < serial(b); });
     }
 }
 

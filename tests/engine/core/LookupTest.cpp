@@ -11,6 +11,13 @@ namespace {
 class Door : public engine::Component {};
 class MathDoor : public Door {};
 class Pad : public engine::Component {};
+// An interface beside Component, as the game's character and money sources are.
+class Steerable {
+public:
+    virtual ~Steerable() = default;
+};
+class SteeredRunner : public engine::Component, public Steerable {};
+class SteeredCart : public Pad, public Steerable {};
 
 std::vector<std::string> Names(const std::vector<engine::SceneObject*>& objects) {
     std::vector<std::string> out;
@@ -80,6 +87,20 @@ TEST(Lookup, ByTypeInCreationOrderOverDerivedTypes) {
     std::vector<Door*> buffer{nullptr, nullptr, nullptr};
     e.FindObjectsOfType(buffer);
     EXPECT_EQ(Names(buffer), (std::vector<std::string>{"again"}));
+}
+
+TEST(Lookup, ByAnInterfaceOverTheTypesThatImplementIt) {
+    TestEngine t;
+    engine::Engine& e = t.engine;
+    e.CreateObject("cart").AddComponent<SteeredCart>();
+    e.CreateObject("pad").AddComponent<Pad>();
+    e.CreateObject("runner").AddComponent<SteeredRunner>();
+    e.CreateObject("second cart").AddComponent<SteeredCart>();
+    std::vector<std::string> names;
+    for (Steerable* s : e.FindObjectsOfType<Steerable>())
+        names.push_back(dynamic_cast<engine::Component*>(s)->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"cart", "runner", "second cart"}));
+    EXPECT_EQ(dynamic_cast<engine::Component*>(e.FindObjectOfType<Steerable>())->name(), "cart");
 }
 
 TEST(Lookup, ByTagFollowsTagChangesActivityAndDestruction) {
