@@ -28,6 +28,7 @@
 #if FANUS_BENCH_WINDOW
 #include <SDL.h>
 
+#include "bench/WindowClick.h"
 #include "engine/input/sdl/SdlInput.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
@@ -180,19 +181,7 @@ void BM_GameFrameWindow(benchmark::State& state) {
             window->gl().Finish();
             window->Present();
         };
-        // A left click at the screen point, in the window's pixels (y down).
-        auto tap = [&](engine::Vec2 p) {
-            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                SDL_Event ev{};
-                ev.type = type;
-                ev.button.windowID = SDL_GetWindowID(window->sdlWindow());
-                ev.button.button = SDL_BUTTON_LEFT;
-                ev.button.x = static_cast<int>(p.x);
-                ev.button.y = window->height() - 1 - static_cast<int>(p.y);
-                SDL_PushEvent(&ev);
-                frame();
-            }
-        };
+        auto tap = [&](engine::Vec2 p) { bench::ClickAt(*window, p, frame); };
         RunningLevel level;
         if (!level.Start(e, frame, tap, error)) {
             state.SkipWithError(error.c_str());
