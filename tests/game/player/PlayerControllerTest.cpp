@@ -149,9 +149,11 @@ std::string StateOf(Coin& c) {
     for (const auto& path : tier.upgradePaths) s += fmt::format(" {}", path->activeSelf());
     auto& body = *c.GetComponent<engine::Rigidbody>();
     s += fmt::format(
-        "\nbody on {} kinematic {} gravity {} constraints {} velocity {} spin {} colliders",
+        "\nbody on {} kinematic {} gravity {} constraints {} sweep {} velocity {} spin {} "
+        "colliders",
         body.enabled(), body.isKinematic, body.useGravity, static_cast<int>(body.constraints),
-        v3(body.velocity()), v3(body.angularVelocity()));
+        static_cast<int>(body.collisionDetectionMode), v3(body.velocity()),
+        v3(body.angularVelocity()));
     for (auto* col : c.sceneObject().GetComponents<engine::Collider>())
         s += fmt::format(" {}", col->enabled());
     s += fmt::format("\nlayer {} active {} parent {} at {} {} scale {} tweening {}\n",
@@ -193,6 +195,7 @@ TEST_F(PlayerTest, ACoinBackFromThePoolIsAFreshCoin) {
             auto& body = *coin.GetComponent<engine::Rigidbody>();
             body.useGravity = false;
             body.constraints = engine::RigidbodyConstraints::FreezeRotationX;
+            body.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
             coin.ThrowCoinToAir({0, 500, 0});
             body.SetAngularVelocity({1, 2, 3});
             engine::tween::Scale(coin.transform(), engine::Vec3(2.0f), 1.0f);
