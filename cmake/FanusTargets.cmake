@@ -41,12 +41,13 @@ endfunction()
 # alone at the end.
 function(fanus_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  # With a data folder of its own per process (tests/OwnDataFolder.cpp), below the build tree's.
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/OwnDataFolder.cpp)
   target_compile_options(${name} PRIVATE ${FANUS_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE FANUS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
-  set(properties)
+  set(properties ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data")
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
@@ -54,6 +55,17 @@ function(fanus_test name)
     list(APPEND properties COST ${ARG_COST})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()
+
+# fanus_own_data_folders(): points every test added so far in the calling directory at a data
+# folder of its own in the build tree (XDG_DATA_HOME), so that the programs it runs write no
+# analytics, saves or screenshots into the user's data folder. Called last in a tests' directory.
+function(fanus_own_data_folders)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+                 "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${t}")
+  endforeach()
 endfunction()
 
 # fanus_missing_tools_test(NAME TOOLS...): registers NAME as a failing test that names the tools

@@ -132,11 +132,39 @@ TEST_F(DesktopControlsTest, OnlyADebugBuildShowsTheFrameRate) {
     }
 }
 
+// Points XDG_DATA_HOME at a folder for a while and gives the earlier one back.
+class DataFolderAt {
+public:
+    explicit DataFolderAt(const fs::path& home) {
+        const char* old = std::getenv("XDG_DATA_HOME");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    }
+    ~DataFolderAt() { Restore(); }
+    DataFolderAt(const DataFolderAt&) = delete;
+    DataFolderAt& operator=(const DataFolderAt&) = delete;
+    void Restore() {
+        if (restored_) return;
+        restored_ = true;
+        if (hadOld_) {
+            ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+    }
+
+private:
+    std::string old_;
+    bool hadOld_ = false;
+    bool restored_ = false;
+};
+
 TEST_F(DesktopControlsTest, F12SavesTheDrawnFrameInTheUserDataFolder) {
     const fs::path home =
         fs::path(::testing::TempDir()) / ("desktop_controls_" + std::to_string(::getpid()));
     fs::remove_all(home);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    DataFolderAt folder(home);
 
     Tap(KeyCode::F12);  // headless: nothing was drawn
     EXPECT_EQ(w.Errors(), (std::vector<std::string>{"screenshot: no frame was drawn"}));
@@ -145,7 +173,7 @@ TEST_F(DesktopControlsTest, F12SavesTheDrawnFrameInTheUserDataFolder) {
     w.engine.GetService<engine::RenderWorld>().SetFrameSource(&frames);
     Tap(KeyCode::F12);
     w.engine.GetService<engine::RenderWorld>().SetFrameSource(nullptr);
-    ::unsetenv("XDG_DATA_HOME");
+    folder.Restore();
     std::vector<fs::path> shots;
     for (const auto& f : fs::directory_iterator(home / "fanus-run/screenshots")) {
         shots.push_back(f.path());
@@ -166,7 +194,7 @@ TEST_F(DesktopControlsTest, F11StartsACaptureOfTheMainCameraAndStopsIt) {
     const fs::path home =
         fs::path(::testing::TempDir()) / ("desktop_capture_" + std::to_string(::getpid()));
     fs::remove_all(home);
-    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    DataFolderAt dataFolder(home);
     auto& cam = w.Object("Main Camera");
     cam.SetTag("MainCamera");
     cam.AddComponent<engine::Camera>();
@@ -177,7 +205,7 @@ TEST_F(DesktopControlsTest, F11StartsACaptureOfTheMainCameraAndStopsIt) {
     EXPECT_TRUE(w.log.Contains(engine::LogLevel::Info, "capture: frames go to " + folder));
     Tap(KeyCode::F11);
     w.engine.GetService<engine::RenderWorld>().SetFrameSource(nullptr);
-    ::unsetenv("XDG_DATA_HOME");
+    dataFolder.Restore();
     EXPECT_TRUE(
         w.log.Contains(engine::LogLevel::Info, "capture: stopped after 1 frames in " + folder));
     EXPECT_TRUE(fs::exists(folder + "/0000 shot.png"));
