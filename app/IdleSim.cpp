@@ -137,6 +137,49 @@ private:
 
 }  // namespace
 
+IdleTally::IdleTally(engine::Engine& e)
+    : money_(e.FindObjectOfType<TamselTemplate::Managers::GameManager>()) {
+    if (!money_) return;
+    last_ = money_->LevelMoney();
+    token_ = money_->levelMoneyChanged.Subscribe([this](int now) {
+        if (now > last_) result.picked += now - last_;
+        if (now < last_) result.deposited += last_ - now;
+        last_ = now;
+    });
+}
+
+IdleTally::~IdleTally() {
+    if (money_) money_->levelMoneyChanged.Unsubscribe(token_);
+}
+
+void IdleTally::AfterStep(double dt) {
+    ++result.frames;
+    result.gameSeconds += dt;
+}
+
+void IdleTally::Finish(engine::Engine& e) {
+    std::vector<DepositMoneyArea*> areas;
+    if (auto end = ActionIdleMovement::IdleLevelEndController::Instance()) {
+        for (const auto& a : end->areas)
+            if (a) areas.push_back(a.Get());
+    } else {
+        e.FindObjectsOfType(areas);
+    }
+    result.areas.clear();
+    for (const DepositMoneyArea* a : areas) {
+        result.areas.push_back({a->SaveId, a->level, static_cast<int>(a->levels.size()),
+                                a->_currentDepositedMoney, a->requiredMoneyToNextLevel()});
+    }
+    if (auto stack = MoneyStack::Instance()) result.carried = stack->NumberOfMoney();
+}
+
+void PrintIdle(const char* command, const IdleSimResult& result) {
+    for (const auto& a : result.areas) std::printf("%s\n", FormatArea(a).c_str());
+    std::printf("%s\n", FormatIdleTotals(result).c_str());
+    std::fflush(stdout);
+    if (!result.ok()) std::fprintf(stderr, "%s: %s\n", command, result.error.c_str());
+}
+
 IdleSimResult SimulateIdle(const IdleSimOptions& options) {
     IdleSimResult result;
     engine::Engine e{
@@ -156,46 +199,28 @@ IdleSimResult SimulateIdle(const IdleSimOptions& options) {
         result.error = "the idle scene has no game controller or game manager";
         return result;
     }
-    int last = money->LevelMoney();
-    money->levelMoneyChanged.Subscribe([&result, &last](int now) {
-        if (now > last) result.picked += now - last;
-        if (now < last) result.deposited += last - now;
-        last = now;
-    });
+    IdleTally tally(e);
     auto step = [&] {
         e.Step(options.dt);
-        ++result.frames;
-        result.gameSeconds += options.dt;
+        tally.AfterStep(options.dt);
     };
     for (int i = 0;
          i < static_cast<int>(kStartPatienceSeconds / options.dt) && game && !game->IsGameStarted;
          ++i)
         step();
     if (!game || !game->IsGameStarted) {
-        result.error =
+        tally.result.error =
             fmt::format("the idle area did not start within {:g} s", kStartPatienceSeconds);
-        return result;
+        return tally.result;
     }
 
     IdleBot bot(e, *input);
-    while (result.gameSeconds + options.dt * 0.5 < options.seconds) {
+    while (tally.result.gameSeconds + options.dt * 0.5 < options.seconds) {
         bot.Drive();
         step();
     }
-
-    std::vector<DepositMoneyArea*> areas;
-    if (auto end = ActionIdleMovement::IdleLevelEndController::Instance()) {
-        for (const auto& a : end->areas)
-            if (a) areas.push_back(a.Get());
-    } else {
-        e.FindObjectsOfType(areas);
-    }
-    for (const DepositMoneyArea* a : areas) {
-        result.areas.push_back({a->SaveId, a->level, static_cast<int>(a->levels.size()),
-                                a->_currentDepositedMoney, a->requiredMoneyToNextLevel()});
-    }
-    if (auto stack = MoneyStack::Instance()) result.carried = stack->NumberOfMoney();
-    return result;
+    tally.Finish(e);
+    return tally.result;
 }
 
 std::string FormatArea(const IdleArea& area) {
@@ -297,14 +322,9 @@ int RunSceneSim(const std::vector<std::string>& args) {
         std::fprintf(stderr, "sim: %s\n", error.c_str());
         return 1;
     }
-    IdleSimResult r = SimulateIdle(o);
-    for (const auto& a : r.areas) std::printf("%s\n", FormatArea(a).c_str());
-    std::printf("%s\n", FormatIdleTotals(r).c_str());
-    if (!r.ok()) {
-        std::fprintf(stderr, "sim: %s\n", r.error.c_str());
-        return 1;
-    }
-    return 0;
+    const IdleSimResult r = SimulateIdle(o);
+    PrintIdle("sim", r);
+    return r.ok() ? 0 : 1;
 }
 
 }  // namespace fanus::app

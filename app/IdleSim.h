@@ -6,6 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Engine;
+}
+namespace TamselTemplate::Managers {
+class GameManager;
+}
+
 namespace fanus::app {
 
 struct IdleSimOptions {
@@ -37,6 +46,29 @@ struct IdleSimResult {
 
 // Must be called with no engine current on this thread (it makes its own).
 IdleSimResult SimulateIdle(const IdleSimOptions& options);
+
+// What an idle session went through, for the lines it prints: the bills picked up and
+// deposited (told by the level money), its frames, and at the end its areas and what is carried.
+// Made once the idle scene is booted; lives no longer than the engine.
+class IdleTally {
+public:
+    explicit IdleTally(engine::Engine& e);
+    ~IdleTally();
+    IdleTally(const IdleTally&) = delete;
+    IdleTally& operator=(const IdleTally&) = delete;
+    void AfterStep(double dt);
+    // Reads the areas, in the order of the scene's IdleLevelEndController, and the carried bills.
+    void Finish(engine::Engine& e);
+    IdleSimResult result;
+
+private:
+    engine::Ref<TamselTemplate::Managers::GameManager> money_;
+    uint64_t token_ = 0;
+    int last_ = 0;
+};
+
+// Each area's line, then the totals; the error, if any, on stderr after command's name.
+void PrintIdle(const char* command, const IdleSimResult& result);
 
 // "area deposit_area_1: level 2 of 3, 4 bills deposited, 16 still needed"
 std::string FormatArea(const IdleArea& area);

@@ -10,6 +10,7 @@
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/DataFolder.h"
+#include "app/IdleSim.h"
 #include "app/LevelLog.h"
 #include "app/Replay.h"
 #include "app/Sim.h"
@@ -246,10 +247,18 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         if (!capture || capture->done) return 1;
     }
 
-    // A recorded or replayed run prints its levels as fanus sim does.
+    // A recorded or replayed run prints its levels as fanus sim does; one of the idle area, the
+    // areas and bills as fanus sim --scene idle does.
     SimResult played;
     std::optional<LevelLog> log;
-    if (recording || replay != nullptr) log.emplace(e, loop.fixedStep, played.levels);
+    std::optional<IdleTally> idle;
+    if (recording || replay != nullptr) {
+        if (boot.scene == "idle") {
+            idle.emplace(e);
+        } else {
+            log.emplace(e, loop.fixedStep, played.levels);
+        }
+    }
     loop.frames = replay != nullptr ? static_cast<int>(replay->frames) : o.frames;
     loop.fixedSteps = recording.has_value();
     loop.paced = replay != nullptr;
@@ -261,6 +270,7 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
             ++played.frames;
             played.gameSeconds += loop.fixedStep;
         }
+        if (idle) idle->AfterStep(loop.fixedStep);
         const bool last = loop.frames > 0 && frame >= loop.frames;
         return !last || o.screenshot.empty() || DesktopControls::SaveFrame(e, o.screenshot);
     });
@@ -279,6 +289,11 @@ int PlayInWindow(const PlayOptions& o, std::unique_ptr<engine::gl::Window> windo
         played.error = CheckReplayEnd(e, *replay);
     }
     if (log) PrintLevels("play", played);
+    if (idle) {
+        idle->Finish(e);
+        idle->result.error = played.error;
+        PrintIdle("play", idle->result);
+    }
     return ok && played.ok() ? 0 : 1;
 }
 

@@ -279,26 +279,64 @@ SimResult Simulate(const SimOptions& options) {
     return result;
 }
 
-SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDir) {
-    SimResult result;
-    engine::Engine e{
-        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = replay.seed}};
+namespace {
+
+// Boots the replay's scene as it was recorded and plays its frames, calling booted() once the
+// scene stands and step() after each frame; false (with error) when the scene cannot be booted.
+bool PlayReplay(engine::Engine& e, const engine::Replay& replay, const std::string& dataDir,
+                const std::function<void()>& booted, const std::function<void()>& step,
+                std::string& error) {
     // A replay is no session of the player's: its analytics are kept in memory.
     e.GetService<engine::AnalyticsService>().Record();
     StartReplay(e, replay);
     BootOptions boot{.dataDir = dataDir, .savePath = {}, .scene = replay.scene, .keepStore = true};
-    if (!Boot(e, boot, result.error)) return result;
+    if (!Boot(e, boot, error)) return false;
     AddDesktopControls(e);
-    LevelLog log(e, replay.step, result.levels);
+    booted();
     for (int64_t f = 0; f < replay.frames; ++f) {
         e.Step(replay.step);
-        log.AfterStep();
-        ++result.frames;
-        result.gameSeconds += replay.step;
+        step();
     }
-    log.Finish();
+    return true;
+}
+
+}  // namespace
+
+SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDir) {
+    SimResult result;
+    engine::Engine e{
+        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = replay.seed}};
+    std::optional<LevelLog> log;
+    const bool played = PlayReplay(
+        e, replay, dataDir, [&] { log.emplace(e, replay.step, result.levels); },
+        [&] {
+            log->AfterStep();
+            ++result.frames;
+            result.gameSeconds += replay.step;
+        },
+        result.error);
+    if (!played) return result;
+    log->Finish();
     result.error = CheckReplayEnd(e, replay);
     return result;
+}
+
+IdleSimResult SimulateIdleReplay(const engine::Replay& replay, const std::string& dataDir) {
+    engine::Engine e{
+        engine::EngineOptions{.consoleLevel = engine::LogLevel::Warning, .seed = replay.seed}};
+    std::optional<IdleTally> tally;
+    std::string error;
+    const bool played = PlayReplay(
+        e, replay, dataDir, [&] { tally.emplace(e); }, [&] { tally->AfterStep(replay.step); },
+        error);
+    if (!played) {
+        IdleSimResult failed;
+        failed.error = error;
+        return failed;
+    }
+    tally->Finish(e);
+    tally->result.error = CheckReplayEnd(e, replay);
+    return tally->result;
 }
 
 std::string FormatLevel(const SimLevel& level) {
@@ -554,6 +592,11 @@ int RunSim(const std::vector<std::string>& args) {
         std::printf("wrote %s/economy.csv and %s/economy.png\n", reportDir.c_str(),
                     reportDir.c_str());
         return ok ? 0 : 1;
+    }
+    if (!replayPath.empty() && replay.scene == "idle") {
+        const IdleSimResult idle = SimulateIdleReplay(replay, o.dataDir);
+        PrintIdle("sim", idle);
+        return idle.ok() ? 0 : 1;
     }
     SimResult r = replayPath.empty() ? Simulate(o) : SimulateReplay(replay, o.dataDir);
     PrintLevels("sim", r);

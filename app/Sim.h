@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/IdleSim.h"
+
 namespace engine {
 class Engine;
 struct Replay;
@@ -96,6 +98,8 @@ SimResult Simulate(const SimOptions& options);
 // error says when it did not end in the state it was recorded in. Loaded (and checked against the
 // game and the data folder) with LoadReplay.
 SimResult SimulateReplay(const engine::Replay& replay, const std::string& dataDir);
+// The same for a replay of the idle area: its areas and bills.
+IdleSimResult SimulateIdleReplay(const engine::Replay& replay, const std::string& dataDir);
 
 // "level 2 \"Level 3\" won, money 250, fanus 3 \"Big Jar\", 20.43 s, fanus completion, gold +2,
 // wallet 450, upgrades 1 table 0 gold"

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Boot.h"
 #include "app/Commands.h"
+#include "app/IdleSim.h"
 #include "app/Replay.h"
 #include "app/Sim.h"
 #include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/services/Analytics.h"
 #include "engine/storage/SqliteStore.h"
 #include "tests/app/TempSave.h"
 
@@ -80,6 +84,37 @@ TEST(Replay, ARecordedBotRunReplaysTwiceToItsLinesAndItsFinalState) {
     }
     EXPECT_EQ(Read(save.path()), saved) << "a replay touched the save";
     fs::remove(o.record);
+}
+
+// A session of the idle area, recorded as fanus play records one, replays to the lines of the idle
+// area (its areas and bills), not to "0 levels" of the game scene.
+TEST(Replay, AnIdleSessionReplaysToItsAreasAndItsBills) {
+    TempSave save("replay_idle");
+    const std::string path = TempPath("idle.replay");
+    {
+        engine::Engine e{engine::EngineOptions{.consoleLog = false, .seed = 5}};
+        e.GetService<engine::AnalyticsService>().Record();
+        fanus::app::Recording recording(path, kData, 5, 1.0 / 60.0, "idle");
+        fanus::app::BootOptions boot{.dataDir = kData, .savePath = save.path(), .scene = "idle"};
+        boot.onStoreReady = [&recording](engine::Engine& g) { recording.Start(g); };
+        std::string error;
+        ASSERT_TRUE(fanus::app::Boot(e, boot, error)) << error;
+        fanus::app::AddDesktopControls(e);  // as fanus play has them
+        for (int i = 0; i < 90; ++i) e.Step(1.0 / 60.0);
+        ASSERT_TRUE(recording.Finish(e, error)) << error;
+    }
+    engine::Replay replay;
+    std::string error;
+    ASSERT_TRUE(LoadReplay(path, kData, replay, error)) << error;
+    EXPECT_EQ(replay.scene, "idle");
+    const fanus::app::IdleSimResult r = fanus::app::SimulateIdleReplay(replay, kData);
+    EXPECT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.areas.size(), 3u);
+    EXPECT_EQ(fanus::app::FormatArea(r.areas[0]),
+              "area deposit_area_1: level 1 of 3, 0 bills deposited, 10 still needed");
+    EXPECT_EQ(fanus::app::FormatIdleTotals(r),
+              "idle: 0 bills picked up, 0 deposited, 0 carried; 90 frames, 1.50 s");
+    fs::remove(path);
 }
 
 TEST(Replay, AReplayOfOtherDataAnotherVersionOrNoWholeFileIsRefusedAndADriftIsTold) {
