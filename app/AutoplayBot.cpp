@@ -176,8 +176,12 @@ float AutoplayBot::ChooseTarget() {
         return std::clamp(best->x, -kLaneLimit, kLaneLimit);
     }
     // A row of choices: the lane whose table earns the most on the piles after it.
+    // Ties (no pile left ahead to earn on, or the same on all of them) go to the stack that would
+    // do the most for a pile of its own: a good player takes no "-3" for nothing.
+    constexpr int kTieBreakCoins = 10;
+    constexpr float kTieBreakWeight = 1e-3f;
     auto worth = [&](const std::vector<Op>& tables) {
-        float total = 0.0f;
+        float total = kTieBreakWeight * PileValue(kTieBreakCoins, tables, amounts, booster);
         for (const Item& pile : later)
             if (pile.kind == Item::Pile) total += PileValue(pile.coins, tables, amounts, booster);
         return total;
