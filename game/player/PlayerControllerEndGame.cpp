@@ -57,6 +57,9 @@ void PourCoins(FanusController& fanus) {
     if (layer < 0) return;
     for (const auto& c : fanus.Coins())
         if (c) c->SetPouredLayer(layer);
+    // And those the last tables threw: a full fanus leaves them uncounted, loose on the glass.
+    for (const auto& c : fanus.incomingCoins())
+        if (c) c->SetPouredLayer(layer);
 }
 
 // The most paper money that lies on the track at once: one a frame for its lifetime at 60 fps.

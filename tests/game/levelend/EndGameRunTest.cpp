@@ -197,10 +197,10 @@ TEST_F(EndGameRun, NoMoneyWinsHalfASecondAfterTheFanusIsEmptied) {
     EXPECT_EQ(Saved("game_level"), 1);
 }
 
-// Tipped at the line, the fanus pours its coins onto a layer of their own (they meet the glass and
-// the track, not each other) with no swept tests; emptied, each coin goes back to the pool as it
-// was.
-TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheFanusIsEmptied) {
+// Tipped at the line, the fanus pours its coins, and those still on their way to it, onto a layer
+// of their own (they meet the glass and the track, not each other) with no swept tests; each coin
+// goes back to the pool as it was.
+TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheyAreDespawned) {
     auto& physics = w.engine.GetService<engine::PhysicsWorld>();
     engine::PhysicsSettings settings = physics.settings();
     settings.SetLayerName(16, "PouredCoin");
@@ -210,17 +210,22 @@ TEST_F(EndGameRun, PouredCoinsTakeTheirOwnLayerUntilTheFanusIsEmptied) {
     ASSERT_NE(fanus, nullptr);
     Coin* coin = engine::Pool::Spawn<Coin>(w.Load("templates/coin.json"));
     fanus->CoinDropped(*coin);
+    Coin* thrown = engine::Pool::Spawn<Coin>(w.Load("templates/coin.json"));
+    fanus->AddCoinToIncomingStack(*thrown);  // on its way from the last table
     const int own = coin->sceneObject().layer();
     auto& body = *coin->GetComponent<engine::Rigidbody>();
     body.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
     line.OnTriggerEnter(*w.playerObject->GetComponent<engine::BoxCollider>());
     w.Frames(2);
     EXPECT_EQ(coin->sceneObject().layer(), 16);
+    EXPECT_EQ(thrown->sceneObject().layer(), 16);
     EXPECT_EQ(body.collisionDetectionMode, engine::CollisionDetectionMode::Discrete);
     w.Seconds(1.0);
     EXPECT_FALSE(coin->isSpawned);
     EXPECT_EQ(coin->sceneObject().layer(), own);
     EXPECT_EQ(body.collisionDetectionMode, engine::CollisionDetectionMode::Continuous);
+    thrown->Destroy();
+    EXPECT_EQ(thrown->sceneObject().layer(), own);
 }
 
 // A door paid earlier is no stop and costs nothing; between two doors the walk costs (and earns)
