@@ -124,14 +124,23 @@ TEST_F(ShowerTest, CoinsWorthNothingCannotHangThePreparation) {
                   "The money shower 'Shower' cannot reach its prize: its coins are worth 0"}));
 }
 
-TEST(FullEffect, PulsesWhileTheFanusIsFull) {
+// The player's full effect and its "FULL!" text, on a started level.
+struct FullEffect : ::testing::Test {
     LevelEndWorld w;
-    auto& effect = w.Object("Full", w.playerObject).AddComponent<FullEffectController>();
-    auto& text = w.Object("FullText", w.playerObject);
-    effect.additionalTextObject = &text;
-    w.StartLevel();
+    FullEffectController& effect =
+        w.Object("Full", w.playerObject).AddComponent<FullEffectController>();
+    engine::SceneObject& text = w.Object("FullText", w.playerObject);
+
+    FullEffect() {
+        effect.additionalTextObject = &text;
+        w.StartLevel();
+    }
+    FanusController& Fanus() const { return *w.player->fanusController; }
+};
+
+TEST_F(FullEffect, PulsesWhileTheFanusIsFull) {
     EXPECT_EQ(effect.transform().localScale(), engine::Vec3(0.0f));
-    FanusController& fanus = *w.player->fanusController;
+    FanusController& fanus = Fanus();
     fanus.currentValue = fanus.ValueCapacity;
     // Frames from the fanus filling up to the first full size, back to nothing, and growing again.
     int full = -1, empty = -1, again = -1;
@@ -170,13 +179,8 @@ TEST(FullEffect, PulsesWhileTheFanusIsFull) {
 
 // The end-game run walks a full fanus to the money doors: its "FULL!" would stand over the door
 // the player stops at.
-TEST(FullEffect, StaysOffThroughTheEndGameRun) {
-    LevelEndWorld w;
-    auto& effect = w.Object("Full", w.playerObject).AddComponent<FullEffectController>();
-    auto& text = w.Object("FullText", w.playerObject);
-    effect.additionalTextObject = &text;
-    w.StartLevel();
-    FanusController& fanus = *w.player->fanusController;
+TEST_F(FullEffect, StaysOffThroughTheEndGameRun) {
+    FanusController& fanus = Fanus();
     fanus.currentValue = fanus.ValueCapacity;
     w.Frames(1);
     ASSERT_TRUE(text.activeSelf());
