@@ -9,7 +9,14 @@
 namespace engine {
 
 TouchInputSystem::TouchInputSystem(Engine& e)
-    : Service(e, ServiceOrder::Touch), backend_(std::make_unique<ScriptedInput>()) {}
+    : Service(e, ServiceOrder::Touch), backend_(std::make_unique<ScriptedInput>()) {
+    // Room for a hand's fingers and a frame's events, so that touching allocates nothing.
+    fingers_.reserve(kReservedFingers);
+    notified_.reserve(kReservedFingers);
+    held_.reserve(kReservedFingers);
+    events_.reserve(kReservedEvents);
+    deferred_.reserve(kReservedEvents);
+}
 
 TouchInputSystem::~TouchInputSystem() = default;
 
@@ -46,11 +53,11 @@ void TouchInputSystem::OnInput() {
         for (size_t i = fresh; i < events_.size(); ++i) recorder->Touch(events_[i]);
     }
     // Once an event of a finger waits for the next frame, so do its later ones: order is kept.
-    std::vector<int> held;
+    held_.clear();
     for (const TouchEvent& e : events_) {
-        if (std::find(held.begin(), held.end(), e.id) != held.end() || !Apply(e)) {
+        if (std::find(held_.begin(), held_.end(), e.id) != held_.end() || !Apply(e)) {
             deferred_.push_back(e);
-            if (std::find(held.begin(), held.end(), e.id) == held.end()) held.push_back(e.id);
+            if (std::find(held_.begin(), held_.end(), e.id) == held_.end()) held_.push_back(e.id);
         }
     }
     for (Finger& f : fingers_) f.screenDelta = f.screenPosition - f.lastScreenPosition;

@@ -57,6 +57,9 @@ private:
     std::vector<Finger> notified_;  // OnInputNotify's copy of fingers_
     std::vector<TouchEvent> events_;
     std::vector<TouchEvent> deferred_;  // events held for the next frame
+    std::vector<int> held_;             // fingers whose events wait, while applying a frame's
+    static constexpr size_t kReservedFingers = 10;
+    static constexpr size_t kReservedEvents = 64;
     int activeCentrals_ = 0;
 };
 

@@ -18,7 +18,12 @@ class Transform;
 
 class PoolService final : public Service {
 public:
-    explicit PoolService(Engine& e) : Service(e, ServiceOrder::Pool) {}
+    // Room for the despawns a busy level asks for at once, so that asking takes nothing from the
+    // heap.
+    explicit PoolService(Engine& e) : Service(e, ServiceOrder::Pool) {
+        pending_.reserve(kReservedDespawns);
+        due_.reserve(kReservedDespawns);
+    }
 
     SceneObject* Spawn(const Template& t, Transform* parent);
     SceneObject* Spawn(const Template& t, const Vec3& position, const Quat& rotation,
@@ -73,6 +78,7 @@ private:
 
     std::unordered_map<const void*, std::unique_ptr<TemplatePool>> pools_;
     std::unordered_map<uint64_t, Member> members_;
+    static constexpr size_t kReservedDespawns = 1024;
     std::vector<PendingDespawn> pending_;
     std::vector<PendingDespawn> due_;  // kept to spare a frame's allocation
     std::vector<Handle> hookCalls_;    // likewise; nested spawns use the part past their caller's
