@@ -29,6 +29,8 @@ bool FrontStackController::Contains(const WorkTableObject& table) const {
 }
 
 void FrontStackController::Start() {
+    // The stack of a good run, with room to spare: a table joining grows no list.
+    frontStack.reserve(kTablesAtOnce);
     gameController_ = GameController::Request();
     if (gameController_) {
         gameController_->OnGameStarted.Subscribe(this,

@@ -52,6 +52,7 @@ public:
     void Start() override;
 
 private:
+    static constexpr size_t kTablesAtOnce = 64;
     void AskForFov();
     void FadeFarLabels();
 

@@ -35,7 +35,7 @@ void PlayHaptic(engine::HapticPreset preset) {
 void WorkTableObject::Start() {
     _playerController = PlayerController::Request();
     // The coins hopping onto the table hang under its work place on the way.
-    if (engine::Transform* place = workPlace.Get()) place->ReserveChildren(16);
+    if (engine::Transform* place = workPlace.Get()) place->ReserveChildren(64);
     engine::LogDataProblems(*this);
 }
 
