@@ -171,6 +171,9 @@ public:
         state.counters["allocs"] = static_cast<double>(total);
         state.counters["allocs_frames"] = static_cast<double>(frames);
         state.counters["allocs_max"] = static_cast<double>(most);
+        state.counters["allocs_mean"] =
+            static_cast<double>(total) / static_cast<double>(samples_.size());
+        quantiles([](const Sample& s) { return s.allocs; }, "allocs", false);
     }
 
 private:
