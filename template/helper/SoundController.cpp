@@ -12,10 +12,36 @@ void SoundController::CreateSoundEffect(const engine::AudioClipPtr& clip) {
         return;
     }
     if (!enableDuplicateClips && IsClipPlaying(clip)) return;
+    Voice& voice = IdleVoice();
+    voice.source->clip = clip;
+    voice.source->Play();
+    voice.freeAt = engine().time.time + clip->length() + 1.0;
+}
+
+void SoundController::OnCreate() {
+    voices_.reserve(kPooledSources);
+    for (size_t i = 0; i < kPooledSources; ++i) voices_.push_back({NewSource(), 0.0});
+}
+
+engine::Ref<engine::AudioSource> SoundController::NewSource() {
     auto& source = sceneObject().AddComponent<engine::AudioSource>();
-    source.clip = clip;
-    source.Play();
-    engine().Destroy(source, clip->length() + 1.0f);
+    source.playOnAwake = false;
+    return engine::Ref<engine::AudioSource>(source);
+}
+
+SoundController::Voice& SoundController::IdleVoice() {
+    const double now = engine().time.time;
+    for (Voice& v : voices_) {
+        if (v.source && v.freeAt <= now) return v;
+    }
+    // A source destroyed from outside gives its place to a new one.
+    for (Voice& v : voices_) {
+        if (!v.source) {
+            v.source = NewSource();
+            return v;
+        }
+    }
+    return voices_.emplace_back(Voice{NewSource(), 0.0});
 }
 
 void SoundController::CreateSoundEffectAt(const std::string& clipPath) {
@@ -35,8 +61,9 @@ bool SoundController::EffectsOn() {
 }
 
 bool SoundController::IsClipPlaying(const engine::AudioClipPtr& clip) const {
-    for (const engine::AudioSource* s : sceneObject().GetComponents<engine::AudioSource>()) {
-        if (s->clip == clip) return true;
+    const double now = engine().time.time;
+    for (const Voice& v : voices_) {
+        if (v.source && v.freeAt > now && v.source->clip == clip) return true;
     }
     return false;
 }

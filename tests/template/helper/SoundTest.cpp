@@ -85,12 +85,27 @@ TEST_F(SoundControllerTest, ARepeatedClipStartsOnceUntilItsSourceIsGoneUnlessDup
         sounds.CreateSoundEffect(coin);
         EXPECT_EQ(Started().size(), duplicates ? 2u : 1u);
         w.Seconds(1.05);  // 0.5 s + 1 s after the first request
-        EXPECT_EQ(Sources(sounds), duplicates ? 1u : 0u);
         EXPECT_EQ(sounds.IsClipPlaying(coin), duplicates);
         sounds.CreateSoundEffect(coin);
         EXPECT_EQ(Started().size(), duplicates ? 3u : 2u);
+        // The effects took sources made at creation: none was added for them.
+        EXPECT_EQ(Sources(sounds), SoundController::kPooledSources);
         w.engine.DestroyImmediate(sounds.sceneObject());
     }
+}
+
+TEST_F(SoundControllerTest, MoreEffectsAtOnceThanSourcesAllSoundInOrder) {
+    auto& sounds = w.Object("Sounds").AddComponent<SoundController>();
+    sounds.enableDuplicateClips = true;
+    const engine::AudioClipPtr coin = engine::AudioClip::Load("sounds/coin.json");
+    const size_t count = SoundController::kPooledSources + 2;
+    for (size_t i = 0; i < count; ++i) sounds.CreateSoundEffect(coin);
+    EXPECT_EQ(Started(), std::vector<std::string>(count, "sounds/coin.json"));
+    EXPECT_EQ(Sources(sounds), count);
+    w.Seconds(1.6);  // every one is idle again: the next ones reuse them
+    for (size_t i = 0; i < count; ++i) sounds.CreateSoundEffect(coin);
+    EXPECT_EQ(Started().size(), 2 * count);
+    EXPECT_EQ(Sources(sounds), count);
 }
 
 TEST_F(SoundControllerTest, SwitchingOffStopsNewEffectsAndLetsRunningOnesFinish) {
