@@ -150,8 +150,9 @@ void CollectibleObjectScript::ReleaseNext(engine::Ref<Coin> lastCoin) {
     next->isLast = true;
     next->transform().SetLocalScale(Vec3(0.0f));
     next->sceneObject().SetActive(true);
-    tween::Scale(next->transform(), Vec3(1.0f), 0.1f).OnComplete([this] {
-        transform().SetLocalScale(Vec3(1.0f));
+    engine::Ref<Coin> grown = next;
+    tween::Scale(next->transform(), Vec3(1.0f), 0.1f).OnComplete([grown] {
+        if (grown) grown->transform().SetLocalScale(Vec3(1.0f));
     });
     next->SetRotationsToZero();
     WorkTableObject* table = last->currentTable.Get();

@@ -106,6 +106,19 @@ TEST_F(PileTest, AdditionAndMultiplicationAddCoinObjectsAtTheTable) {
     EXPECT_EQ(pile->moneyStacks.size(), 12u) << "x3 on four coins adds eight";
 }
 
+TEST_F(PileTest, AReleasedCoinGrowsToFullSizeAndThePileKeepsItsOwn) {
+    Pile(3);
+    auto& table = Table(Op::Additive, 1);
+    w.Frames(1);
+    pile->transform().SetLocalScale(engine::Vec3(0.5f));
+    pile->GetPicked(table.workPlace.Get());
+    w.Seconds(0.25);
+    Coin& released = *pile->moneyStacks[1];
+    EXPECT_TRUE(engine::math::VecEqual(released.transform().localScale(), engine::Vec3(1.0f)));
+    EXPECT_TRUE(engine::math::VecEqual(pile->transform().localScale(), engine::Vec3(0.5f)))
+        << "the pile's scale is the designer's";
+}
+
 TEST_F(PileTest, PastTheLimitAdditionsRaiseMultipliersInTurn) {
     Pile(49);
     pile->maxStackCount = 50;
