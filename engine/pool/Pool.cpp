@@ -28,6 +28,10 @@ bool Pool::IsSpawned(const SceneObject& obj) {
     return Pools().IsSpawned(obj);
 }
 
+uint32_t Pool::SpawnCount(const SceneObject& obj) {
+    return Pools().SpawnCount(obj);
+}
+
 int Pool::PooledCount(const Template& t) {
     return Pools().PooledCount(t);
 }

@@ -6,6 +6,7 @@
 //
 //   Coin* coin = engine::Pool::Spawn<Coin>(coinTemplate, position, rotation, &pile.transform());
 //   engine::Pool::Despawn(*coin);
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -43,6 +44,9 @@ public:
     static void Despawn(Component& c, float delay = 0.0f) { Despawn(c.sceneObject(), delay); }
     // True while obj was spawned by the pool and is out of it.
     static bool IsSpawned(const SceneObject& obj);
+    // How many spawns obj has had; 0 for an object no pool made. A delayed action that keeps it
+    // with its object acts only while the two agree, so never on a later life of a pooled object.
+    static uint32_t SpawnCount(const SceneObject& obj);
     // Objects waiting in t's pool.
     static int PooledCount(const Template& t);
     // Builds copies of t into its pool until count of them wait there, so that the spawns of the

@@ -149,6 +149,11 @@ bool PoolService::IsSpawned(const SceneObject& obj) const {
     return it != members_.end() && !it->second.pooled;
 }
 
+uint32_t PoolService::SpawnCount(const SceneObject& obj) const {
+    auto it = members_.find(Key(obj.handle()));
+    return it == members_.end() ? 0 : it->second.spawnCount;
+}
+
 int PoolService::PooledCount(const Template& t) const {
     auto it = pools_.find(t.asset().get());
     if (it == pools_.end()) return 0;

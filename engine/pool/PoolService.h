@@ -30,6 +30,7 @@ public:
                        Transform* parent);
     void Despawn(SceneObject& obj, float delay);
     bool IsSpawned(const SceneObject& obj) const;
+    uint32_t SpawnCount(const SceneObject& obj) const;
     int PooledCount(const Template& t) const;
     int Prewarm(const Template& t, int count);
     // Live objects the pools made, spawned or waiting, and of those the ones waiting: what a long

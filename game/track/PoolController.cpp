@@ -8,6 +8,7 @@
 #include "engine/data/Reflect.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/pool/Pool.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
 
@@ -44,11 +45,15 @@ void PoolController::OnTriggerEnter(engine::Collider& other) {
         body->constraints = engine::RigidbodyConstraints::None;
         body->useGravity = false;
     }
+    // A pooled object may go back and come out again within the delay: only the life that fell in
+    // is kept under the pool.
     engine::Ref<engine::SceneObject> target = &fallen;
+    const uint32_t life = engine::Pool::SpawnCount(fallen);
     engine::tween::DelayedCall(
         *this, 0.1f,
-        [this, target] {
-            if (target) target->transform().SetParent(&transform(), true);
+        [this, target, life] {
+            if (target && engine::Pool::SpawnCount(*target) == life)
+                target->transform().SetParent(&transform(), true);
         },
         true);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/pool/Pool.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleEffect.h"
@@ -390,6 +391,24 @@ TEST_F(TrackPiecesTest, APoolMovesWhatFallsInToTheLayerOfItsMask) {
         EXPECT_EQ(t.transform().parent(), &pool.transform());
         EXPECT_FLOAT_EQ(t.transform().position().y, 5.0f) << "where it was";
     }
+}
+
+TEST_F(TrackPiecesTest, APoolKeepsOnlyTheLifeOfAPooledObjectThatFellIn) {
+    engine::SceneObject& o = w.Object("Pool");
+    auto& pool = o.AddComponent<PoolController>();
+    pool.Tag = "WorkTable";
+    pool.MaskToChange = 1u << 14;
+    const engine::Template table = w.Load("templates/table.json");
+    engine::SceneObject* fell =
+        engine::Pool::Spawn(table, {0, 5, 0}, engine::math::Identity(), &w.level->transform());
+    ASSERT_NE(fell, nullptr);
+    pool.OnTriggerEnter(*fell->GetComponent<engine::Collider>());
+    engine::Pool::Despawn(*fell);
+    engine::SceneObject* again =
+        engine::Pool::Spawn(table, {0, 0, 9}, engine::math::Identity(), &w.level->transform());
+    ASSERT_EQ(again, fell) << "the pool hands the same object out again";
+    w.Seconds(0.15);
+    EXPECT_EQ(again->transform().parent(), &w.level->transform()) << "its new life stays put";
 }
 
 TEST_F(TrackPiecesTest, AModelHolderGivesItsModelOnceAndADoorWithoutOneLeavesTheModel) {
