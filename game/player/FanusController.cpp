@@ -32,14 +32,20 @@ void FanusController::Start() {
     ReserveForCapacity();
 }
 
+size_t FanusController::HeldRoom() const {
+    return static_cast<size_t>(std::max({NumberOfMoneyCapacity, illusionThreshold, 0})) +
+           kCoinsInFlight;
+}
+
 void FanusController::ReserveForCapacity() {
     // The glass's lists grow to its capacity while it fills: room for it now, not mid-run.
-    _catchedCoins.reserve(static_cast<size_t>(std::max(NumberOfMoneyCapacity, illusionThreshold)) +
-                          kCoinsInFlight);
+    const size_t held = HeldRoom();
+    _catchedCoins.reserve(held);
     _incomingCoin.reserve(kCoinsInFlight);
-    const int held = std::max(NumberOfMoneyCapacity, illusionThreshold) + int(kCoinsInFlight);
-    if (illusionSpawnPosition) illusionSpawnPosition->ReserveChildren(held);
-    if (jumpPosition) jumpPosition->ReserveChildren(held);
+    // A predecessor's tiers: a smaller glass than this one as the catalogue goes.
+    _bornTiers.reserve(held);
+    if (illusionSpawnPosition) illusionSpawnPosition->ReserveChildren(static_cast<int>(held));
+    if (jumpPosition) jumpPosition->ReserveChildren(static_cast<int>(held));
 }
 
 void FanusController::CheckData(std::vector<std::string>& problems) const {
@@ -136,12 +142,17 @@ int FanusController::GenerateUpgradeIndex() {
 
 std::vector<int> FanusController::GetCoinUpgrades() const {
     std::vector<int> out;
+    GetCoinUpgrades(out);
+    return out;
+}
+
+void FanusController::GetCoinUpgrades(std::vector<int>& out) const {
+    out.clear();
     out.reserve(_catchedCoins.size());
     for (const auto& c : _catchedCoins) {
         MoneyUpgrade* tier = c ? c->moneyUpgrade() : nullptr;
         out.push_back(tier ? tier->currentUpgrade : 0);
     }
-    return out;
 }
 
 void FanusController::AddCoinToIncomingStack(Coin& coinToAdd) {
@@ -160,19 +171,25 @@ void FanusController::RemoveCoinFromIncomingStack(Coin& coinToRemove) {
 }
 
 void FanusController::Kill(TamselTemplate::Helper::TamselCallback callback) {
-    const std::vector<engine::Ref<Coin>> caught = _catchedCoins;
+    // The list is lent out rather than copied, and given back empty with its room: an illusion
+    // coin still on its way in lands in it without an allocation.
+    std::vector<engine::Ref<Coin>> caught;
+    caught.swap(_catchedCoins);
     for (const auto& c : caught)
         if (c) c->Destroy();
+    _catchedCoins.swap(caught);
     _catchedCoins.clear();
     if (!visualParent) {
         engine::Log::Error("There is no visual parent assinged");
         return;
     }
+    _killed = std::move(callback);
     tween::Scale(*visualParent, Vec3(0.0f), fanusScaleAnimationDuration)
         .SetEase(engine::Ease::Linear)
-        .OnComplete([this, callback = std::move(callback)] {
+        .OnComplete([this] {
             if (auto player = PlayerController::Instance()) player->fanusController.Reset();
-            if (callback) callback();
+            const TamselTemplate::Helper::TamselCallback done = std::move(_killed);
+            if (done) done();
             engine().Destroy(sceneObject());
         });
 }
@@ -180,17 +197,19 @@ void FanusController::Kill(TamselTemplate::Helper::TamselCallback callback) {
 void FanusController::Born(int value, const std::vector<int>& upgradeTypes) {
     currentValue = value;
     if (!visualParent) return;
+    _bornTiers.assign(upgradeTypes.begin(), upgradeTypes.end());
     tween::Scale(*visualParent, Vec3(0.0f), fanusScaleAnimationDuration)
         .From()
         .SetEase(engine::Ease::Linear)
-        .OnComplete([this, upgradeTypes] {
+        .OnComplete([this] {
+            const std::vector<int>& tiers = _bornTiers;
             const int n = CalculateIllusionMoneyCount(currentValue);
             for (int i = 0; i < n; ++i) {
                 // A predecessor that held no coin gives no tier to draw: the lowest is taken.
                 int tier = 0;
-                if (!upgradeTypes.empty()) {
-                    tier = upgradeTypes[static_cast<size_t>(
-                        engine().random.Range(0, static_cast<int>(upgradeTypes.size())))];
+                if (!tiers.empty()) {
+                    tier = tiers[static_cast<size_t>(
+                        engine().random.Range(0, static_cast<int>(tiers.size())))];
                 }
                 SpawnIllusionMoney(0.0f, tier, 1.0f);
             }

@@ -64,10 +64,12 @@ public:
     void AddCoinToIncomingStack(Coin& coinToAdd);
     void RemoveCoinFromIncomingStack(Coin& coinToRemove);
     // Takes over another fanus's incoming list (a replacement).
-    void SetIncomingCoins(std::vector<engine::Ref<Coin>> coins) {
-        _incomingCoin = std::move(coins);
-    }
+    void SetIncomingCoins(const std::vector<engine::Ref<Coin>>& coins) { _incomingCoin = coins; }
     std::vector<int> GetCoinUpgrades() const;
+    // The same into out, which keeps its storage.
+    void GetCoinUpgrades(std::vector<int>& out) const;
+    // Coins the glass's lists make room for: its capacity and a stream's coins in flight.
+    size_t HeldRoom() const;
     // Destroys the caught coins, shrinks and destroys the fanus, then runs callback.
     void Kill(TamselTemplate::Helper::TamselCallback callback);
     // Grows in with value and shows its illusion coins, of tiers drawn from upgradeTypes.
@@ -92,6 +94,10 @@ private:
 
     std::vector<engine::Ref<Coin>> _catchedCoins;
     std::vector<engine::Ref<Coin>> _incomingCoin;
+    // What Kill and Born hold until their shrink or growth ends, kept here so that their tweens'
+    // callbacks capture no more than this.
+    TamselTemplate::Helper::TamselCallback _killed;
+    std::vector<int> _bornTiers;
     int _numberOfVirtualCoins = 0;
     engine::Ref<TamselTemplate::Managers::GameManager> _gameManager;
 };

@@ -100,12 +100,16 @@ void PlayerController::ResetPlayer() {
     if (moneyFieldObject) moneyFieldObject->SetActive(true);
     currentFanusLevel = 0;
     LoadFanus(0);
+    PrepareFanuses();
     if (currentlyHeldObject) engine().Destroy(*currentlyHeldObject);
 }
 
 void PlayerController::SwitchOffFullEffect() {
-    for (FullEffectController* effect : GetComponentsInChildren<FullEffectController>(true))
+    for (FullEffectController* effect : GetComponentsInChildren<FullEffectController>(true)) {
+        // The prepared fanuses keep their effects as built.
+        if (fanusHolder_ && effect->transform().IsChildOf(fanusHolder_->transform())) continue;
         effect->SetActive(false);
+    }
 }
 
 TamselTemplate::Controllers::LevelFanus* PlayerController::CarriedFanus() const {
@@ -124,8 +128,8 @@ void PlayerController::LoadFanus(int index) {
     }
     const TamselTemplate::Data::FanusData& entry =
         _gameManager->FanusDatas[static_cast<size_t>(index)];
-    engine::SceneObject* copy =
-        entry.Template ? engine::Instantiate(entry.Template, &transform()) : nullptr;
+    engine::SceneObject* copy = TakePreparedFanus(index);
+    if (copy == nullptr && entry.Template) copy = engine::Instantiate(entry.Template, &transform());
     FanusController* fanus = copy ? copy->GetComponent<FanusController>() : nullptr;
     if (fanus == nullptr) {
         engine::Log::Error("The fanus catalogue entry " + std::to_string(index) + " ('" +
@@ -137,6 +141,60 @@ void PlayerController::LoadFanus(int index) {
     fanus->NumberOfMoneyCapacity = entry.NumberOfMoneyCapacity;
     fanus->ValueCapacity = entry.ValueCapacity;
     fanus->transform().SetLocalPosition({0, 0, 0});
+}
+
+void PlayerController::PrepareFanuses() {
+    if (!_gameManager) return;
+    if (!fanusHolder_) {
+        engine::SceneObject& holder = engine().CreateObject("Prepared fanuses", &transform());
+        holder.SetActive(false);
+        fanusHolder_ = &holder;
+    }
+    const std::vector<TamselTemplate::Data::FanusData>& catalogue = _gameManager->FanusDatas;
+    preparedFanuses_.resize(catalogue.size());
+    for (size_t i = 1; i < catalogue.size(); ++i) {
+        PreparedFanus& prepared = preparedFanuses_[i];
+        const engine::Template& source = catalogue[i].Template;
+        if (prepared.fanus && prepared.source == source) continue;
+        if (prepared.fanus) engine().Destroy(prepared.fanus->sceneObject());
+        prepared = {source, nullptr};
+        engine::SceneObject* copy =
+            source ? engine::Instantiate(source, &fanusHolder_->transform()) : nullptr;
+        if (copy == nullptr) continue;
+        FanusController* fanus = copy->GetComponent<FanusController>();
+        // Without a fanus on it, LoadFanus builds it again in play to report the entry.
+        if (fanus == nullptr) {
+            engine().Destroy(*copy);
+            continue;
+        }
+        prepared.fanus = fanus;
+        // Its lists get their room now, with the capacity LoadFanus gives it, so its Start
+        // in play finds them made.
+        fanus->NumberOfMoneyCapacity = catalogue[i].NumberOfMoneyCapacity;
+        fanus->ValueCapacity = catalogue[i].ValueCapacity;
+        fanus->ReserveForCapacity();
+    }
+    // A full glass's tiers and incoming coins pass through the player to the next one.
+    size_t room = fanusController ? fanusController->HeldRoom() : 0;
+    for (const PreparedFanus& prepared : preparedFanuses_)
+        if (prepared.fanus) room = std::max(room, prepared.fanus->HeldRoom());
+    replacedTiers_.reserve(room);
+    replacedIncoming_.reserve(room);
+}
+
+engine::SceneObject* PlayerController::TakePreparedFanus(int index) {
+    const auto i = static_cast<size_t>(index);
+    if (i >= preparedFanuses_.size()) return nullptr;
+    PreparedFanus& prepared = preparedFanuses_[i];
+    FanusController* fanus = prepared.fanus.Get();
+    const bool current = fanus && fanusHolder_ &&
+                         prepared.source == _gameManager->FanusDatas[i].Template &&
+                         fanus->transform().parent() == &fanusHolder_->transform();
+    prepared.fanus.Reset();
+    if (!current) return nullptr;
+    // Placed as a fresh copy under the player would be, and brought to life there.
+    fanus->transform().SetParent(&transform(), false);
+    return &fanus->sceneObject();
 }
 
 void PlayerController::LevelMoneyChanged(int levelMoney) {
@@ -154,15 +212,19 @@ void PlayerController::UpgradeFanus() {
     FanusController* old = fanusController.Get();
     if (old == nullptr) return;
     const int carriedValue = old->ValueCapacity;
-    std::vector<int> tiers = old->GetCoinUpgrades();
+    // Held here until the next fanus is born, in lists that keep their room from one
+    // replacement to the next.
+    old->GetCoinUpgrades(replacedTiers_);
     engine::tween::Kill(old->transform());
     fanusController.Reset();
     replacing_ = true;
     pendingValue_ = 0;
-    std::vector<engine::Ref<Coin>> incoming = old->incomingCoins();
-    for (const auto& c : incoming)
+    replacedIncoming_ = old->incomingCoins();
+    for (const auto& c : replacedIncoming_)
         if (c) c->transform().SetParent(nullptr, true);
-    old->Kill([this, carriedValue, tiers = std::move(tiers), incoming = std::move(incoming)] {
+    old->Kill([this, carriedValue] {
+        const std::vector<int>& tiers = replacedTiers_;
+        const std::vector<engine::Ref<Coin>>& incoming = replacedIncoming_;
         ++currentFanusLevel;
         LoadFanus(currentFanusLevel);
         replacing_ = false;
@@ -174,7 +236,7 @@ void PlayerController::UpgradeFanus() {
         if (fanusLevelUpParticle) fanusLevelUpParticle->Play();
         TamselTemplate::Helper::SoundController::PlayEffect(fanusReplacedSound);
         next->SetIncomingCoins(incoming);
-        std::vector<Coin*> gone;
+        engine::InlineList<Coin*, 64> gone;  // room for a stream's coins in flight
         for (const auto& ref : incoming) {
             Coin* coin = ref.Get();
             if (coin == nullptr) continue;

@@ -179,6 +179,12 @@ private:
     void PrepareLandingCombo();
     // A tween of the level money to end over duration, written through the game manager.
     void TweenLevelMoney(int end, float duration);
+    // Copies of the catalogue's later fanuses, built under an inactive holder before play, so
+    // that a replacement in play builds nothing: LoadFanus only moves one out. Copies left
+    // unused by the last level are kept.
+    void PrepareFanuses();
+    // The prepared copy of catalogue entry index, taken out of the holder; null when none.
+    engine::SceneObject* TakePreparedFanus(int index);
 
     engine::Ref<TamselTemplate::Controllers::SimpleRunnerController> _simpleRunnerController;
     engine::Ref<FrontStackController> _frontStackController;
@@ -188,6 +194,15 @@ private:
     // the next fanus is born with.
     bool replacing_ = false;
     int pendingValue_ = 0;
+    struct PreparedFanus {
+        engine::Template source;
+        engine::Ref<FanusController> fanus;
+    };
+    engine::Ref<engine::SceneObject> fanusHolder_;
+    std::vector<PreparedFanus> preparedFanuses_;  // by catalogue index; entry 0 is never prepared
+    // A full fanus's coin tiers and incoming coins, from its Kill to its successor's Born.
+    std::vector<int> replacedTiers_;
+    std::vector<engine::Ref<Coin>> replacedIncoming_;
     engine::RoutineId endGame_;
     // Kept for every combo: starts over from the start pitch after a second without a landing.
     engine::Ref<TamselTemplate::Helper::AudioController> landingCombo_;
