@@ -54,6 +54,11 @@ void AnalyticsService::Send(std::string_view service, std::string_view call, nlo
     backend().Write(c);
 }
 
+void AnalyticsService::Send(FlatAnalyticsCall call) {
+    call.time = engine().RealNow() - engine().time.realStart;
+    backend().WriteFlat(call);
+}
+
 void AnalyticsService::AppEventsInit(std::function<void()> onInitComplete,
                                      std::function<void(bool)> onHide) {
     Send("appEvents", "Init");
@@ -87,20 +92,40 @@ void AnalyticsService::OnEndOfFrame() {
     ReportErrors();
 }
 
+namespace {
+FlatAnalyticsCall AnalyticsCallOf(std::string_view call) {
+    FlatAnalyticsCall c;
+    c.service = "analytics";
+    c.call = call;
+    return c;
+}
+}  // namespace
+
 void Analytics::LevelStarted(int levelNumber) {
-    Current().Send("analytics", "LevelStarted", {{"level", levelNumber}});
+    FlatAnalyticsCall c = AnalyticsCallOf("LevelStarted");
+    c.args = FlatAnalyticsCall::Args::Level;
+    c.level = levelNumber;
+    Current().Send(c);
 }
 void Analytics::GameplayStarted() {
-    Current().Send("analytics", "GameplayStarted");
+    Current().Send(AnalyticsCallOf("GameplayStarted"));
 }
 void Analytics::LevelCompleted() {
-    Current().Send("analytics", "LevelCompleted");
+    Current().Send(AnalyticsCallOf("LevelCompleted"));
 }
 void Analytics::LevelFailed() {
-    Current().Send("analytics", "LevelFailed");
+    Current().Send(AnalyticsCallOf("LevelFailed"));
 }
 void Analytics::DesignEvent(std::string_view name, float value) {
-    Current().Send("analytics", "DesignEvent", {{"name", name}, {"value", value}});
+    FlatAnalyticsCall c = AnalyticsCallOf("DesignEvent");
+    c.args = FlatAnalyticsCall::Args::Design;
+    c.value = value;
+    // A name too long for the record takes the general way.
+    if (!c.SetName(name)) {
+        Current().Send("analytics", "DesignEvent", {{"name", name}, {"value", value}});
+        return;
+    }
+    Current().Send(c);
 }
 
 bool AppEvents::IsInitialized() {

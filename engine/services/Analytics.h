@@ -26,6 +26,9 @@ public:
     AnalyticsBackend& backend();
     RecordingAnalytics& Record();
     void Send(std::string_view service, std::string_view call, nlohmann::json args = {});
+    // The same for a call of a fixed shape (its service and call texts must outlive it), which
+    // reaches the backend without the heap; its time is set here.
+    void Send(FlatAnalyticsCall call);
 
     // App-events initialisation completes in the input phase of the next frame; when made to
     // fail, the completion callback still runs and the SDK stays uninitialised.

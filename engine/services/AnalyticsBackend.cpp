@@ -10,6 +10,31 @@
 
 namespace engine {
 
+bool FlatAnalyticsCall::SetName(std::string_view n) {
+    if (n.size() > kNameRoom) return false;
+    std::copy(n.begin(), n.end(), name.begin());
+    nameSize = n.size();
+    return true;
+}
+
+AnalyticsCall FlatAnalyticsCall::ToCall() const {
+    AnalyticsCall c;
+    c.time = time;
+    c.service = std::string(service);
+    c.call = std::string(call);
+    switch (args) {
+        case Args::None:
+            break;
+        case Args::Level:
+            c.args = {{"level", level}};
+            break;
+        case Args::Design:
+            c.args = {{"name", std::string_view(name.data(), nameSize)}, {"value", value}};
+            break;
+    }
+    return c;
+}
+
 std::string JsonLinesAnalytics::ToLine(const AnalyticsCall& c) {
     nlohmann::ordered_json j;
     j["time"] = c.time;
@@ -21,7 +46,10 @@ std::string JsonLinesAnalytics::ToLine(const AnalyticsCall& c) {
 }
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, Options options)
-    : path_(std::move(file)), options_(options), writer_([this] { Run(); }) {}
+    : path_(std::move(file)),
+      options_(options),
+      ring_(options.maxBufferedLines),
+      writer_([this] { Run(); }) {}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
     {
@@ -32,17 +60,56 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
     writer_.join();
 }
 
+JsonLinesAnalytics::Entry* JsonLinesAnalytics::PushBack() {
+    if (ring_.empty()) {
+        ++dropped_;
+        return nullptr;
+    }
+    if (count_ == ring_.size()) {
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+        ++dropped_;
+    }
+    Entry& e = ring_[(head_ + count_) % ring_.size()];
+    ++count_;
+    return &e;
+}
+
+void JsonLinesAnalytics::PushFront(std::string line) {
+    // In front of a full buffer it is the oldest line, and the one given up.
+    if (count_ == ring_.size()) {
+        ++dropped_;
+        return;
+    }
+    head_ = (head_ + ring_.size() - 1) % ring_.size();
+    ++count_;
+    ring_[head_].flat = false;
+    ring_[head_].line = std::move(line);
+}
+
 void JsonLinesAnalytics::Write(const AnalyticsCall& call) {
     std::string line = ToLine(call);
     bool full;
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(line));
-        while (queue_.size() > options_.maxBufferedLines) {
-            queue_.pop_front();
-            ++dropped_;
+        if (Entry* e = PushBack()) {
+            e->flat = false;
+            e->line = std::move(line);
         }
-        full = queue_.size() >= options_.batchLines;
+        full = count_ >= options_.batchLines;
+    }
+    if (full) wake_.notify_one();
+}
+
+void JsonLinesAnalytics::WriteFlat(const FlatAnalyticsCall& call) {
+    bool full;
+    {
+        std::lock_guard lock(mutex_);
+        if (Entry* e = PushBack()) {
+            e->flat = true;
+            e->record = call;
+        }
+        full = count_ >= options_.batchLines;
     }
     if (full) wake_.notify_one();
 }
@@ -75,7 +142,7 @@ void JsonLinesAnalytics::Flush() {
 
 size_t JsonLinesAnalytics::buffered() {
     std::lock_guard lock(mutex_);
-    return queue_.size();
+    return count_;
 }
 
 size_t JsonLinesAnalytics::Append(const std::vector<std::string>& lines,
@@ -152,30 +219,31 @@ void JsonLinesAnalytics::Run() {
     for (;;) {
         wake_.wait_for(lock, options_.interval, [this, &failing] {
             return stop_ || flushWanted_ > flushDone_ ||
-                   (!failing && queue_.size() >= options_.batchLines);
+                   (!failing && count_ >= options_.batchLines);
         });
         const bool last = stop_;
         const uint64_t serving = flushWanted_;
-        if (!queue_.empty()) {
-            std::vector<std::string> batch(std::make_move_iterator(queue_.begin()),
-                                           std::make_move_iterator(queue_.end()));
-            queue_.clear();
+        if (count_ > 0) {
+            // Taken out under the lock; the records are made lines once it is let go.
+            std::vector<Entry> taken;
+            taken.reserve(count_);
+            for (; count_ > 0; --count_, head_ = (head_ + 1) % ring_.size())
+                taken.push_back(std::move(ring_[head_]));
             lock.unlock();
+            std::vector<std::string> batch;
+            batch.reserve(taken.size());
+            for (Entry& e : taken)
+                batch.push_back(e.flat ? ToLine(e.record.ToCall()) : std::move(e.line));
             std::string failure;
             const size_t written = Append(batch, failure);
             lock.lock();
             failing = !failure.empty();
             if (failing) {
                 // Unwritten lines go back in front of anything queued meanwhile.
-                queue_.insert(queue_.begin(), std::make_move_iterator(batch.begin() + written),
-                              std::make_move_iterator(batch.end()));
-                while (queue_.size() > options_.maxBufferedLines) {
-                    queue_.pop_front();
-                    ++dropped_;
-                }
+                for (size_t i = batch.size(); i > written; --i) PushFront(std::move(batch[i - 1]));
                 if (!reported_) {
                     error_ = "cannot write " + path_.string() + ": " + failure + " (" +
-                             std::to_string(queue_.size()) + " calls kept to retry)";
+                             std::to_string(count_) + " calls kept to retry)";
                     reported_ = true;
                 }
             } else {

@@ -1,13 +1,15 @@
 #pragma once
 // Where analytics calls go: a recorder for tests, or JSON lines appended to a file by a writer
 // thread so that the frame never waits on the disk.
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -22,11 +24,34 @@ struct AnalyticsCall {
     nlohmann::json args = nlohmann::json::object();
 };
 
+// A call of a fixed shape held in a fixed record, so that the frame makes it without the heap:
+// no arguments, a level number, or a design event's name (up to kNameRoom bytes) and value.
+struct FlatAnalyticsCall {
+    static constexpr size_t kNameRoom = 64;
+    enum class Args : uint8_t { None, Level, Design };
+
+    double time = 0;
+    std::string_view service;  // texts that outlive the call (literals)
+    std::string_view call;
+    Args args = Args::None;
+    int level = 0;
+    float value = 0;
+    std::array<char, kNameRoom> name{};
+    size_t nameSize = 0;
+
+    // False when name is longer than the record holds.
+    bool SetName(std::string_view n);
+    // The same call as a full record, as AnalyticsService::Send would make it.
+    AnalyticsCall ToCall() const;
+};
+
 class AnalyticsBackend {
 public:
     virtual ~AnalyticsBackend() = default;
     // Must not block on I/O.
     virtual void Write(const AnalyticsCall& call) = 0;
+    // The same for a fixed record; a backend that keeps such records takes them without the heap.
+    virtual void WriteFlat(const FlatAnalyticsCall& call) { Write(call.ToCall()); }
     // A problem the backend met since the last call (empty when none); read on the engine thread.
     virtual std::string TakeError() { return {}; }
     // Starts writing what is buffered without waiting for it (the game is being paused).
@@ -47,7 +72,8 @@ public:
 // written by a writer thread when enough are waiting, when a flush is asked for, every few seconds
 // and on destruction. A failed write keeps its lines (and cuts off any torn line it left) for the
 // next attempt; only when the buffer is over its bound are the oldest lines given up, and counted.
-// The file is rotated at a size, keeping one old file.
+// The file is rotated at a size, keeping one old file. The buffer is a ring made at construction:
+// fixed records wait in it as they are and are made lines by the writer thread.
 class JsonLinesAnalytics : public AnalyticsBackend {
 public:
     struct Options {
@@ -65,6 +91,7 @@ public:
     ~JsonLinesAnalytics() override;
 
     void Write(const AnalyticsCall& call) override;
+    void WriteFlat(const FlatAnalyticsCall& call) override;
     std::string TakeError() override;
     void RequestFlush() override;
     void Flush() override;
@@ -75,6 +102,16 @@ public:
     static std::string ToLine(const AnalyticsCall& call);
 
 private:
+    // A waiting call: a fixed record, or a line made already.
+    struct Entry {
+        bool flat = false;
+        FlatAnalyticsCall record;
+        std::string line;
+    };
+    // Under the lock. A call past the bound gives up the oldest (counted); null when the bound
+    // is 0 and the call itself is given up.
+    Entry* PushBack();
+    void PushFront(std::string line);
     void Run();
     // Appends lines to the file; returns how many were written whole, and the failure if any.
     size_t Append(const std::vector<std::string>& lines, std::string& failure) const;
@@ -86,7 +123,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable drained_;
-    std::deque<std::string> queue_;
+    std::vector<Entry> ring_;  // maxBufferedLines slots
+    size_t head_ = 0;          // the oldest waiting call
+    size_t count_ = 0;
     std::string error_;
     size_t dropped_ = 0;        // lines given up since the last report
     bool reported_ = false;     // one error line per failure streak

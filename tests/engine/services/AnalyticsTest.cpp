@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
+#include "bench/CountingNew.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/services/Analytics.h"
@@ -310,6 +312,57 @@ TEST_F(AnalyticsFileTest, AWriteCutShortLeavesNoTornLine) {
     const std::vector<json> lines = Lines(file);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2]["time"], 2);
+}
+
+// The level's calls go to the file as fixed records, made lines by the writer: the lines are
+// those of the general way, in the order of the calls, and the frame allocates nothing for them.
+TEST_F(AnalyticsFileTest, FixedCallsWriteTheLinesOfTheGeneralWayWithoutTheHeap) {
+    const fs::path file = dir_ / "analytics.jsonl";
+    Engine e(EngineOptions{.consoleLog = false});
+    e.SetClock(std::make_unique<ManualClock>());
+    AnalyticsService& service = e.GetService<AnalyticsService>();
+    service.SetBackend(std::make_unique<JsonLinesAnalytics>(file, Held()));
+    const std::string longName(FlatAnalyticsCall::kNameRoom + 1, 'n');
+    struct Case {
+        std::function<void()> fixed;
+        nlohmann::json args;
+        const char* call;
+    };
+    const Case cases[] = {
+        {[] { Analytics::LevelStarted(11); }, {{"level", 11}}, "LevelStarted"},
+        {[] { Analytics::GameplayStarted(); }, {}, "GameplayStarted"},
+        {[] { Analytics::DesignEvent("money:collected", 0.1f); },
+         {{"name", "money:collected"}, {"value", 0.1f}},
+         "DesignEvent"},
+        {[] { Analytics::DesignEvent("door \"3\"\tcaf\xc3\xa9 \xff", -2.5e-7f); },
+         {{"name", "door \"3\"\tcaf\xc3\xa9 \xff"}, {"value", -2.5e-7f}},
+         "DesignEvent"},
+        {[&] { Analytics::DesignEvent(longName, 3.0f); },
+         {{"name", longName}, {"value", 3.0f}},
+         "DesignEvent"},
+        {[] { Analytics::LevelCompleted(); }, {}, "LevelCompleted"},
+        {[] { Analytics::LevelFailed(); }, {}, "LevelFailed"},
+    };
+    for (const Case& c : cases) {
+        c.fixed();
+        service.Send("analytics", c.call, c.args);
+    }
+    const size_t before = bench::gAllocations;
+    for (int i = 0; i < 100; ++i) Analytics::DesignEvent("money:collected", float(i));
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    service.backend().Flush();
+
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2 * std::size(cases) + 100);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].call);
+        EXPECT_EQ(lines[2 * i], lines[2 * i + 1]);
+        EXPECT_NE(lines[2 * i].find(cases[i].call), std::string::npos);
+    }
+    EXPECT_EQ(lines.back(), R"({"time":0.0,"service":"analytics","call":"DesignEvent",)"
+                            R"("args":{"name":"money:collected","value":99.0}})");
 }
 
 // The service's own backend: the user data folder's analytics.jsonl, flushed on pause, on a quit
