@@ -11,6 +11,10 @@ using TamselTemplate::Controllers::HapticTimerController;
 using TamselTemplate::Data::RemoteParameters;
 
 void FanusHapticDetector::OnCreate() {
+    EnsureBody();
+}
+
+void FanusHapticDetector::EnsureBody() {
     if (GetComponent<engine::Rigidbody>() == nullptr) {
         sceneObject().AddComponent<engine::Rigidbody>().isKinematic = true;
     }

@@ -17,6 +17,8 @@ public:
 
     // Collision contacts need a body: a kinematic one is added when the object has none.
     void OnCreate() override;
+    // The same ahead of time, for a copy built inactive before play.
+    void EnsureBody();
     void Start() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 

@@ -12,6 +12,7 @@
 #include "game/levelend/FullEffectController.h"
 #include "game/player/Coin.h"
 #include "game/player/FanusController.h"
+#include "game/player/FanusHapticDetector.h"
 #include "game/player/MoneyUpgrade.h"
 #include "game/track/DoorScript.h"
 #include "game/track/DownPadScript.h"
@@ -173,6 +174,9 @@ void PlayerController::PrepareFanuses() {
         fanus->NumberOfMoneyCapacity = catalogue[i].NumberOfMoneyCapacity;
         fanus->ValueCapacity = catalogue[i].ValueCapacity;
         fanus->ReserveForCapacity();
+        for (FanusHapticDetector* detector :
+             copy->GetComponentsInChildren<FanusHapticDetector>(true))
+            detector->EnsureBody();
     }
     // A full glass's tiers and incoming coins pass through the player to the next one.
     size_t room = fanusController ? fanusController->HeldRoom() : 0;

@@ -24,6 +24,9 @@ bool GameController::IsDebugMode() {
 }
 
 void GameController::OnCreate() {
+    held_.resize(kHeldRoom);
+    for (auto& entry : held_) entry.first.reserve(kHeldKeyRoom);
+    batch_.reserve(kHeldRoom + 8);
     engine::Application::SetOrientation(engine::ScreenOrientation::Portrait);
 
     engine::KeyValueStore& store = engine().store();
@@ -151,21 +154,22 @@ bool GameController::CommitHeldSaves() {
 }
 
 bool GameController::WriteHeld(std::span<const engine::StoreEntry> extra) {
-    std::vector<engine::StoreEntry> batch;
-    batch.reserve(held_.size() + extra.size() + 1);
-    for (const auto& [key, value] : held_) batch.push_back({key, value});
+    std::vector<engine::StoreEntry>& batch = batch_;
+    batch.clear();
+    for (size_t i = 0; i < heldCount_; ++i) batch.push_back({held_[i].first, held_[i].second});
     batch.push_back({kMoneyKey, Money});
     batch.insert(batch.end(), extra.begin(), extra.end());
     const bool ok = engine().store().SetBatch(batch);
+    batch.clear();
     holding_ = false;
-    held_.clear();
+    heldCount_ = 0;
     return ok;
 }
 
 void GameController::DropHeldSaves() {
     if (!holding_) return;
     holding_ = false;
-    held_.clear();
+    heldCount_ = 0;
     const int saved = engine().store().GetInt(kMoneyKey, 0);
     if (saved == Money) return;
     Money = saved;
@@ -177,13 +181,16 @@ void GameController::SaveInt(std::string_view key, int value) {
         engine().store().SetInt(key, value);
         return;
     }
-    for (auto& [k, v] : held_) {
-        if (k == key) {
-            v = value;
+    for (size_t i = 0; i < heldCount_; ++i) {
+        if (held_[i].first == key) {
+            held_[i].second = value;
             return;
         }
     }
-    held_.emplace_back(std::string(key), value);
+    if (heldCount_ == held_.size()) held_.emplace_back();
+    held_[heldCount_].first.assign(key);
+    held_[heldCount_].second = value;
+    ++heldCount_;
 }
 
 void GameController::IncreaseLevel() {
@@ -216,7 +223,7 @@ void GameController::SetLevelSave(int level) {
 }
 
 void GameController::ClearSaveData() {
-    held_.clear();  // what a step kept back belongs to the save being cleared
+    heldCount_ = 0;  // what a step kept back belongs to the save being cleared
     engine().store().DeleteAll();
 }
 

@@ -103,7 +103,13 @@ private:
     bool WriteHeld(std::span<const engine::StoreEntry> extra);
     float frameTimeAverage_ = 0.0f;
     bool holding_ = false;
+    // Held saves: the first heldCount_ entries. Entries and key texts keep their room from one
+    // hold to the next, so a level's door writes take nothing from the heap.
+    static constexpr size_t kHeldRoom = 16;
+    static constexpr size_t kHeldKeyRoom = 48;
     std::vector<std::pair<std::string, int>> held_;
+    size_t heldCount_ = 0;
+    std::vector<engine::StoreEntry> batch_;
     engine::Ref<engine::TouchInput> input_;
 };
 
