@@ -228,6 +228,19 @@ TEST(GameController, HeldSavesAreWrittenTogetherOrNotAtAll) {
     EXPECT_EQ(w.engine.store().GetInt("main_money"), 70);
     EXPECT_EQ(w.engine.store().GetInt("door"), 0) << "the win writes what the step kept back";
     EXPECT_EQ(w.engine.store().GetInt("game_level"), gc.Level + 1);
+
+    // More keys than a hold keeps room for, and keys longer than their kept room, all arrive.
+    gc.HoldSaves();
+    for (int i = 0; i < 40; ++i)
+        gc.SaveInt("a_rather_long_door_health_key_of_the_sixty_fourth_level_" + std::to_string(i),
+                   i);
+    EXPECT_TRUE(gc.CommitHeldSaves());
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(
+            w.engine.store().GetInt(
+                "a_rather_long_door_health_key_of_the_sixty_fourth_level_" + std::to_string(i), -1),
+            i);
+    }
 }
 
 // The win's reward and the level it leads to are saved together: a writer killed at any moment
