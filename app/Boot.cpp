@@ -10,6 +10,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "engine/storage/SqliteStore.h"
 #include "game/tools/DesktopControls.h"
@@ -65,8 +66,9 @@ bool Boot(engine::Engine& e, const BootOptions& options, std::string& error) {
     // Every sound effect is read (and rendered, with a device) before the game starts, so the
     // clips that designer-bound events name by path are ready when they first play.
     e.GetService<engine::AudioSystem>().PreloadFolder("sounds");
-    // Made now rather than at the first haptic of a run.
+    // Made now rather than at the first haptic or analytics call of a run.
     e.GetService<engine::Haptics>();
+    e.GetService<engine::AnalyticsService>().backend();
 
     auto& scenes = e.GetService<engine::SceneManager>();
     if (!scenes.LoadBuildList(problems)) {

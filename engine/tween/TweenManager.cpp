@@ -120,8 +120,11 @@ TweenData& TweenManager::Create(Kind kind, const Object& target, float duration)
 void TweenManager::Link(TweenData& t) {
     const Handle h = t.target;
     if (h.index >= byTarget_.size()) {
-        // Sized by the engine's object table, which only grows: rare, and amortised.
-        byTarget_.resize(std::max<size_t>(h.index + 1, byTarget_.size() * 2));
+        // Sized by the engine's object table, which only grows: to the room it has made, so
+        // that the list grows only when the table does.
+        const detail::ObjectTable* table = detail::CurrentTable();
+        const size_t room = table != nullptr ? table->slots.capacity() : 0;
+        byTarget_.resize(std::max({h.index + size_t{1}, byTarget_.size() * 2, room}));
     }
     TargetList& list = byTarget_[h.index];
     if (list.generation != h.generation) {
