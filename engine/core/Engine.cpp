@@ -387,6 +387,7 @@ void Engine::DestroyTree(SceneObject& root) {
     ticksDirty_ = true;
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
     root.transform().parent_ = nullptr;
+    root.transform().InvalidateTree();
     for (SceneObject* o : tree) {
         for (auto& c : o->components_) {
             if (c->tickIndex_ >= 0 && static_cast<size_t>(c->tickIndex_) < ticks_.size() &&

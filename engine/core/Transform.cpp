@@ -33,6 +33,7 @@ Transform::~Transform() {
 void Transform::SetLocalRotationRaw(const Quat& q) {
     const bool turned = watcher_ != nullptr && q != localRotation_;
     localRotation_ = q;
+    Invalidate();
     if (turned) Notify(TransformWatcher::Change::Placement);
 }
 
@@ -58,14 +59,38 @@ Mat4 Transform::worldToLocalMatrix() const {
     return parent_ ? local * parent_->worldToLocalMatrix() : local;
 }
 
+void Transform::InvalidateTree() {
+    worldValid_ = false;
+    for (Transform* c : children_) c->Invalidate();
+}
+
+void Transform::Refresh() const {
+    if (worldValid_) return;
+    if (parent_) {
+        parent_->Refresh();
+        // The same arithmetic as walking up the parents on every read, so kept values are
+        // bit-identical to derived ones.
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = Scale(parent_->worldScale_, localScale_);
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+    } else {
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldPosition_ = localPosition_;
+    }
+    worldValid_ = true;
+}
+
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    Refresh();
+    return worldPosition_;
 }
 void Transform::SetPosition(const Vec3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 Quat Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    Refresh();
+    return worldRotation_;
 }
 void Transform::SetRotation(const Quat& q) {
     SetLocalRotationRaw(glm::normalize(parent_ ? Inverse(parent_->rotation()) * q : q));
@@ -81,7 +106,8 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 Vec3 Transform::lossyScale() const {
-    return parent_ ? Scale(parent_->lossyScale(), localScale_) : localScale_;
+    Refresh();
+    return worldScale_;
 }
 
 Vec3 Transform::forward() const {
@@ -170,6 +196,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Transform* oldParent = parent_;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
+    InvalidateTree();
     if (parent_) {
         // Parents that take children at run time (a table's coins, a glass's) grow in one step to
         // a useful size rather than through every small one.

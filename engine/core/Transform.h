@@ -1,5 +1,6 @@
 #pragma once
-// Position, rotation and scale relative to the parent; world values are derived on demand.
+// Position, rotation and scale relative to the parent; world position, rotation and scale are
+// derived on demand and kept until this transform or one of its parents changes.
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ public:
     void SetLocalPosition(const Vec3& p) {
         const bool moved = watcher_ != nullptr && p != localPosition_;
         localPosition_ = p;
+        Invalidate();
         if (moved) Notify(TransformWatcher::Change::Placement);
     }
     Quat localRotation() const { return localRotation_; }
@@ -48,6 +50,7 @@ public:
     void SetLocalScale(const Vec3& s) {
         const bool moved = watcher_ != nullptr && s != localScale_;
         localScale_ = s;
+        Invalidate();
         if (moved) Notify(TransformWatcher::Change::Placement);
     }
 
@@ -118,6 +121,14 @@ private:
         if (watcher_ != nullptr) watcher_->OnTransformChanged(*this, change);
     }
     void SetLocalRotationRaw(const Quat& q);
+    // Drops the kept world values of this transform and its subtree. A transform whose values
+    // are not kept has none kept below it either, so the walk stops there.
+    void Invalidate() {
+        if (worldValid_) InvalidateTree();
+    }
+    void InvalidateTree();
+    // Fills the kept world values, parents first.
+    void Refresh() const;
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
@@ -126,6 +137,10 @@ private:
     std::vector<Transform*> children_;
     TransformWatcher* watcher_ = nullptr;
     int32_t watchSlot_ = -1;
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1.0f};
+    mutable bool worldValid_ = false;
 };
 
 }  // namespace engine
