@@ -154,4 +154,63 @@ TEST(Transform, SiblingOrder) {
     EXPECT_EQ(root.GetChild(3), nullptr);
 }
 
+// World values are kept between reads: every change at any level above must reach the leaf. A
+// twin hierarchy that is never read before the check gives the values to expect, to the bit.
+TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
+    struct Chain {
+        engine::Transform *other, *root, *mid, *leaf;
+    };
+    TestEngine t;
+    auto build = [&] {
+        Chain c{};
+        c.other = &t.engine.CreateObject("other").transform();
+        c.root = &t.engine.CreateObject("root").transform();
+        c.mid = &t.engine.CreateObject("mid", c.root).transform();
+        c.leaf = &t.engine.CreateObject("leaf", c.mid).transform();
+        c.other->SetLocalPosition({-4, 1, 2});
+        c.other->SetLocalScale({1, 3, 1});
+        c.root->SetLocalPosition({1, 2, 3});
+        c.mid->SetLocalRotation(m::Euler(0, 45, 0));
+        c.leaf->SetLocalPosition({0, 0, 2});
+        return c;
+    };
+    using Change = void (*)(Chain&);
+    const Change changes[] = {
+        [](Chain& c) {
+            c.root->SetLocalPosition({5, 0, -1});
+        },
+        [](Chain& c) { c.root->SetLocalRotation(m::Euler(30, 0, 10)); },
+        [](Chain& c) {
+            c.root->SetLocalScale({2, 0.5f, 1});
+        },
+        [](Chain& c) {
+            c.mid->SetLocalEulerAngles({0, -90, 20});
+        },
+        [](Chain& c) { c.mid->Rotate(Vec3(0, 1, 0), 15.0f); },
+        [](Chain& c) { c.mid->SetParent(c.other, true); },
+        [](Chain& c) { c.mid->SetParent(c.root, false); },
+        [](Chain& c) {
+            c.other->SetPosition({0, 7, 0});
+        },
+        [](Chain& c) { c.mid->SetParent(nullptr, true); },
+        [](Chain& c) {
+            c.leaf->SetPosition({1, 1, 1});
+        },
+    };
+    Chain a = build();
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        // Fill every kept value, then change.
+        (void)a.leaf->position(), (void)a.leaf->rotation(), (void)a.leaf->lossyScale();
+        changes[i](a);
+        Chain b = build();
+        for (size_t k = 0; k <= i; ++k) changes[k](b);
+        EXPECT_EQ(a.leaf->position(), b.leaf->position());
+        EXPECT_EQ(a.leaf->rotation(), b.leaf->rotation());
+        EXPECT_EQ(a.leaf->lossyScale(), b.leaf->lossyScale());
+        EXPECT_EQ(a.leaf->forward(), b.leaf->forward());
+        ExpectVec(a.leaf->position(), Vec3(a.leaf->localToWorldMatrix()[3]));
+    }
+}
+
 }  // namespace
