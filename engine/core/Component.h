@@ -65,9 +65,11 @@ public:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // The empty ticks note that they are empty, so the engine stops calling them: most
+    // components (bodies, colliders, renderers) override none.
+    virtual void Update() { idleTicks_ |= kIdleUpdate; }
+    virtual void FixedUpdate() { idleTicks_ |= kIdleFixedUpdate; }
+    virtual void LateUpdate() { idleTicks_ |= kIdleLateUpdate; }
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -75,7 +77,7 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnValidate() {}
-    virtual void OnGUI() {}
+    virtual void OnGUI() { idleTicks_ |= kIdleOnGUI; }
     // The object pool's calls to a pooled object's created components (its children's too, active
     // or not): OnSpawn once the object is placed and active, OnDespawn before it is deactivated.
     // A pooled object resets itself here rather than relying on OnEnable and OnDisable.
@@ -87,6 +89,9 @@ public:
 
 protected:
     Component() = default;
+
+    static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4,
+                             kIdleOnGUI = 8;
 
 private:
     friend class Engine;
@@ -100,6 +105,7 @@ private:
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
     bool isTransform_ = false;
+    uint8_t idleTicks_ = 0;       // the kIdle… ticks this class does not override
     int32_t tickIndex_ = -1;      // place in the engine's tick list
     int32_t singletonSlot_ = -1;  // the engine's singleton slot this fills
     uint64_t serial_ = 0;         // creation order

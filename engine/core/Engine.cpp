@@ -208,6 +208,7 @@ void Engine::OnComponentAttached(Component& c) {
     index_.Add(c);
     c.tickIndex_ = static_cast<int32_t>(ticks_.size());
     ticks_.push_back(&c);
+    tickIdle_.push_back(c.idleTicks_);
     pendingStart_.push_back(c.handle());
     if (batchDepth_ > 0) {
         pendingCreate_.push_back(c.handle());
@@ -393,6 +394,7 @@ void Engine::DestroyTree(SceneObject& root) {
             if (c->tickIndex_ >= 0 && static_cast<size_t>(c->tickIndex_) < ticks_.size() &&
                 ticks_[static_cast<size_t>(c->tickIndex_)] == c.get()) {
                 ticks_[static_cast<size_t>(c->tickIndex_)] = nullptr;
+                tickIdle_[static_cast<size_t>(c->tickIndex_)] = kAllTicksIdle;
                 ticksDirty_ = true;
             }
             Unindex(*c);
@@ -421,6 +423,7 @@ void Engine::DestroyImmediate(Component& c) {
     if (c.tickIndex_ >= 0 && static_cast<size_t>(c.tickIndex_) < ticks_.size() &&
         ticks_[static_cast<size_t>(c.tickIndex_)] == &c) {
         ticks_[static_cast<size_t>(c.tickIndex_)] = nullptr;
+        tickIdle_[static_cast<size_t>(c.tickIndex_)] = kAllTicksIdle;
         ticksDirty_ = true;
     }
     Unindex(c);
@@ -510,7 +513,11 @@ void Engine::FlushGraveyard() {
 
 void Engine::CompactTicks() {
     std::erase(ticks_, nullptr);
-    for (size_t i = 0; i < ticks_.size(); ++i) ticks_[i]->tickIndex_ = static_cast<int32_t>(i);
+    tickIdle_.resize(ticks_.size());
+    for (size_t i = 0; i < ticks_.size(); ++i) {
+        ticks_[i]->tickIndex_ = static_cast<int32_t>(i);
+        tickIdle_[i] = ticks_[i]->idleTicks_;
+    }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o == nullptr; });
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
     ticksDirty_ = false;
@@ -519,14 +526,19 @@ void Engine::CompactTicks() {
 // ---------------------------------------------------------------- the frame
 
 template <class F>
-void Engine::ForEachTicking(const char* method, F&& call) {
+void Engine::ForEachTicking(const char* method, uint8_t idleBit, F&& call) {
     size_t n = ticks_.size();
     for (size_t i = 0; i < n; ++i) {
+        // Read from the dense list, so that the many components with nothing to do this tick
+        // are passed over without being touched.
+        if ((tickIdle_[i] & idleBit) != 0) continue;
         Component* c = ticks_[i];
         if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ ||
             !c->object_->activeInHierarchy_)
             continue;
         SafeCall(c, method, [&] { call(c); });
+        // A component destroyed by its own tick has left the list already.
+        if (ticks_[i] == c && (c->idleTicks_ & idleBit) != 0) tickIdle_[i] |= idleBit;
     }
 }
 
@@ -556,7 +568,8 @@ void Engine::RunFixedSteps() {
         fixedAccumulator_ -= fixed;
         time.fixedTime += fixed;
         time.inFixedStep = true;
-        ForEachTicking("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        ForEachTicking("FixedUpdate", Component::kIdleFixedUpdate,
+                       [](Component* c) { c->FixedUpdate(); });
         ForEachService([&](Service& s) {
             SafeCall(nullptr, "physics step", [&] { s.OnFixedStep(static_cast<float>(fixed)); });
         });
@@ -581,19 +594,20 @@ void Engine::Step(double dt) {
     auto phase = [&](const char* name, void (Service::*fn)()) {
         ForEachService([&](Service& s) { SafeCall(nullptr, name, [&] { (s.*fn)(); }); });
     };
-    phase("input", &Service::OnInput);                                    // 1
-    RunStarts();                                                          // 2
-    RunFixedSteps();                                                      // 3
-    phase("input notifications", &Service::OnInputNotify);                // 4
-    ForEachTicking("Update", [](Component* c) { c->Update(); });          // 5
-    routines_->RunFrame();                                                // 6
-    phase("tweens", &Service::OnTweens);                                  // 7
-    ForEachTicking("LateUpdate", [](Component* c) { c->LateUpdate(); });  // 8
+    phase("input", &Service::OnInput);                                                    // 1
+    RunStarts();                                                                          // 2
+    RunFixedSteps();                                                                      // 3
+    phase("input notifications", &Service::OnInputNotify);                                // 4
+    ForEachTicking("Update", Component::kIdleUpdate, [](Component* c) { c->Update(); });  // 5
+    routines_->RunFrame();                                                                // 6
+    phase("tweens", &Service::OnTweens);                                                  // 7
+    ForEachTicking("LateUpdate", Component::kIdleLateUpdate,
+                   [](Component* c) { c->LateUpdate(); });  // 8
     phase("late tick", &Service::OnLateTick);
     FlushDestroyQueue();  // 9
     FlushGraveyard();
     phase("overlay", &Service::OnBeginOverlay);  // 10
-    ForEachTicking("OnGUI", [](Component* c) { c->OnGUI(); });
+    ForEachTicking("OnGUI", Component::kIdleOnGUI, [](Component* c) { c->OnGUI(); });
     phase("render", &Service::OnRender);
     routines_->RunEndOfFrame();  // 11
     phase("end of frame", &Service::OnEndOfFrame);

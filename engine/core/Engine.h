@@ -196,7 +196,8 @@ private:
     }
     void OrderQueued();
     template <class F>
-    void ForEachTicking(const char* method, F&& call);
+    // Skips components whose class leaves the tick (idleBit) empty.
+    void ForEachTicking(const char* method, uint8_t idleBit, F&& call);
     template <class T>
     static bool IsA(const Component& c) {
         // Every component is a Component; the cast would compare a reference's address to null.
@@ -214,6 +215,8 @@ private:
     detail::ObjectTable table_;
     std::vector<std::unique_ptr<SceneObject>> objects_;  // creation order; null once destroyed
     std::vector<Component*> ticks_;                      // non-transform components, creation order
+    std::vector<uint8_t> tickIdle_;  // each tick's Component::kIdle… bits, beside ticks_
+    static constexpr uint8_t kAllTicksIdle = 0xFF;
     std::vector<Handle> pendingStart_;
     std::vector<Handle> startScratch_;  // RunStarts' working list
     std::vector<Handle> pendingCreate_;
