@@ -21,6 +21,8 @@ namespace tween = engine::tween;
 namespace {
 // Coins on their way into a glass at once, as a long stream brings them.
 constexpr size_t kCoinsInFlight = 64;
+// Coins on their way in at the level's end, when the last tables throw all theirs at once.
+constexpr size_t kCoinsThrownAtEnd = 2 * kCoinsInFlight;
 }  // namespace
 
 void FanusController::OnCreate() {
@@ -41,7 +43,7 @@ void FanusController::ReserveForCapacity() {
     // The glass's lists grow to its capacity while it fills: room for it now, not mid-run.
     const size_t held = HeldRoom();
     _catchedCoins.reserve(held);
-    _incomingCoin.reserve(kCoinsInFlight);
+    _incomingCoin.reserve(kCoinsThrownAtEnd);
     // A predecessor's tiers: a smaller glass than this one as the catalogue goes.
     _bornTiers.reserve(held);
     if (illusionSpawnPosition) illusionSpawnPosition->ReserveChildren(static_cast<int>(held));
