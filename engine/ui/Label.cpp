@@ -11,6 +11,7 @@ void Label::Reflect(Reflector<Label>& r) {
     r.Field("alignment", &Label::alignment);
     r.Field("outlineColor", &Label::outlineColor);
     r.Field("outlineWidth", &Label::outlineWidth);
+    r.Field("shrinkToFit", &Label::shrinkToFit);
     r.Method("SetText", &Label::SetText);
 }
 

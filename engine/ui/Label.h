@@ -21,6 +21,9 @@ public:
     // at 0.
     Color outlineColor{0.17f, 0.17f, 0.23f, 1.0f};
     float outlineWidth = 0.0f;
+    // The letters shrink (never grow) so that the widest line fits the rectangle's width: a
+    // figure that grows by a digit stays in its room.
+    bool shrinkToFit = false;
 
     Label() { color = Color(0.196f, 0.196f, 0.196f, 1.0f); }
     // For designer-bound events.

@@ -89,8 +89,13 @@ void GlRenderer::DrawUi() {
             if (auto* image = dynamic_cast<Image*>(g)) {
                 DrawImage(*image, r, toScreen, color, held);
             } else if (auto* label = dynamic_cast<Label*>(g)) {
-                Text(g, label->text, r, static_cast<float>(label->fontSize), label->alignment,
-                     color, &toScreen, label->outlineColor, label->outlineWidth);
+                float size = static_cast<float>(label->fontSize);
+                if (label->shrinkToFit && font_ && r.width > 0.0f) {
+                    const float wide = font_->Measure(label->text, size).x;
+                    if (wide > r.width) size *= r.width / wide;
+                }
+                Text(g, label->text, r, size, label->alignment, color, &toScreen,
+                     label->outlineColor, label->outlineWidth);
             } else if (auto* st = dynamic_cast<ScreenText*>(g)) {
                 Text(g, st->text, r, st->fontSize, st->alignment, color, &toScreen,
                      st->outlineColor, st->outlineWidth);

@@ -465,6 +465,30 @@ TEST_F(GlRenderTest, AWorldTextWiderThanItsRoomShrinksToItAndAShortOneIsLeftAlon
     EXPECT_FLOAT_EQ(width("x2", 2.0f), width("x2", 0.0f));
 }
 
+TEST_F(GlRenderTest, AFigureThatShrinksToFitStaysInItsRectangleAndAShortOneIsLeftAlone) {
+    auto& canvasObj = e.CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    auto& rt = UiChild(canvasObj.transform(), {220, 400, 100, 80});
+    auto& label = rt.sceneObject().AddComponent<Label>();
+    label.fontSize = 60;
+    label.alignment = TextAnchor::MiddleCenter;
+    label.color = Color::Green();
+    auto columns = [&](const char* figure, bool fit) {
+        label.text = figure;
+        label.shrinkToFit = fit;
+        const auto [lo, hi] = ColumnsNear(Frame(), Color::Green());
+        return std::pair{lo, hi};
+    };
+    const auto [freeLo, freeHi] = columns("25000", false);
+    ASSERT_LT(freeLo, 220) << "the figure needs more than its room";
+    ASSERT_GE(freeHi, 320);
+    const auto [lo, hi] = columns("25000", true);
+    EXPECT_GE(lo, 219);
+    EXPECT_LE(hi, 321);
+    EXPECT_GT(hi - lo, 80);
+    EXPECT_EQ(columns("42", true), columns("42", false));
+}
+
 TEST_F(GlRenderTest, TextIsLaidOutAgainOnlyWhenItChanges) {
     auto& canvasObj = e.CreateObject("Canvas");
     canvasObj.AddComponent<Canvas>();
