@@ -23,6 +23,7 @@
 #include "app/Boot.h"
 #include "app/Sim.h"
 #include "bench/BulletUse.h"
+#include "bench/Quantile.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -150,10 +151,7 @@ public:
             v.reserve(samples_.size());
             for (const Sample& s : samples_) v.push_back(static_cast<double>(field(s)));
             std::sort(v.begin(), v.end());
-            auto at = [&](double q) {
-                return v[std::min(v.size() - 1,
-                                  static_cast<size_t>(q * static_cast<double>(v.size())))];
-            };
+            const auto at = [&](double q) { return bench::Quantile(v, q); };
             state.counters[name + "_median"] = at(0.5);
             state.counters[name + "_p99"] = at(0.99);
             if (max) state.counters[name + "_max"] = v.back();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/Quantile.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -144,10 +145,7 @@ void BM_IdleFrame(benchmark::State& state) {
     if (trace) bench::SetAttribution(false);
     times.resize(std::min(frames, kSamples));
     std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        return times[std::min(times.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(times.size())))];
-    };
+    const auto at = [&](double q) { return bench::Quantile(times, q); };
     state.counters["median_us"] = at(0.5);
     state.counters["p90_us"] = at(0.9);
     state.counters["max_us"] = times.back();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "bench/Quantile.h"
 #include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
@@ -140,10 +141,7 @@ void BM_EndGameWalk(benchmark::State& state) {
     }
     const auto quantiles = [&](std::vector<double> v, const std::string& name) {
         std::sort(v.begin(), v.end());
-        const auto at = [&](double q) {
-            return v[std::min(v.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(v.size())))];
-        };
+        const auto at = [&](double q) { return bench::Quantile(v, q); };
         state.counters[name + "_median"] = at(0.5);
         state.counters[name + "_p99"] = at(0.99);
         state.counters[name + "_max"] = v.back();

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/Quantile.h"
+
 #include "engine/camera/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/data/AssetDatabase.h"
@@ -187,10 +189,7 @@ void BM_LevelFrame(benchmark::State& state) {
             frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
         std::sort(frames.begin(), frames.end());
-        auto at = [&](double q) {
-            return frames[std::min(frames.size() - 1,
-                                   static_cast<size_t>(q * static_cast<double>(frames.size())))];
-        };
+        const auto at = [&](double q) { return bench::Quantile(frames, q); };
         state.counters["median_ms"] = at(0.5);
         state.counters["p99_ms"] = at(0.99);
         state.counters["p10_ms"] = at(0.1);

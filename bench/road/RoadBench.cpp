@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Boot.h"
+#include "bench/BareRoad.h"
 #include "bench/BulletUse.h"
+#include "bench/Quantile.h"
 #include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
@@ -33,10 +34,7 @@
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/PlayerController.h"
-#include "game/track/DoorScript.h"
 #include "game/track/FrontStackController.h"
-#include "template/controllers/GameController.h"
-#include "template/helper/TriggerEvents.h"
 
 #if FANUS_BENCH_WINDOW
 #include <SDL.h>
@@ -49,8 +47,6 @@
 
 namespace {
 
-using TamselTemplate::Controllers::GameController;
-
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kTables = 10;
 // The pile's coins unless the benchmark names another count.
@@ -62,37 +58,8 @@ public:
     template <class Step, class Tap>
     bool Start(engine::Engine& e, Step&& step, Tap&& tap, int pileCoins, std::string& error) {
         e.GetService<engine::Haptics>().SetBackend(std::make_unique<bench::SilentHaptics>());
-        if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save_.path()},
-                              error))
-            return false;
-        engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
-        if (!game) {
-            error = "the game scene has no game controller";
-            return false;
-        }
-        bool announced = false;
-        game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
-        for (int i = 0; i < 600 && !announced; ++i) step();
-        if (!announced) {
-            error = "no level was announced";
-            return false;
-        }
-        // The level's own pieces and end triggers go: only the bench's stretch is on the road.
-        for (auto* t : e.FindObjectsOfType<WorkTableObject>())
-            if (t->isPickable) e.DestroyImmediate(t->sceneObject());
-        for (auto* d : e.FindObjectsOfType<DoorScript>()) e.DestroyImmediate(d->sceneObject());
-        for (auto* p : e.FindObjectsOfType<CollectibleObjectScript>())
-            e.DestroyImmediate(p->sceneObject());
-        for (auto* t : e.FindObjectsOfType<TamselTemplate::Helper::TriggerEvents>())
-            e.DestroyImmediate(t->sceneObject());
-        step();
-        tap(engine::Vec2{static_cast<float>(e.application.screenWidth) * 0.5f,
-                         static_cast<float>(e.application.screenHeight) * 0.5f});
-        auto player = PlayerController::Instance();
-        if (!game->IsGameStarted || !player || !player->fanusController) {
-            error = "a touch did not start the level with the player's fanus";
-            return false;
-        }
+        PlayerController* player = bench::StartBareRoad(e, save_.path(), step, tap, error);
+        if (player == nullptr) return false;
         FanusController& fanus = *player->fanusController;
         fanus.ValueCapacity = 1000;
         fanus.NumberOfMoneyCapacity = 1300;
@@ -201,10 +168,7 @@ void MeasureFrames(benchmark::State& state, engine::Engine& e, Frame&& frame,
         v.reserve(samples.size());
         for (const Sample& s : samples) v.push_back(static_cast<double>(field(s)));
         std::sort(v.begin(), v.end());
-        auto at = [&](double q) {
-            return v[std::min(v.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(v.size())))];
-        };
+        const auto at = [&](double q) { return bench::Quantile(v, q); };
         const std::string n = name;
         state.counters[n + "_median"] = at(0.5);
         state.counters[n + "_p90"] = at(0.9);

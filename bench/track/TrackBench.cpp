@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Boot.h"
+#include "bench/BareRoad.h"
 #include "bench/BulletUse.h"
+#include "bench/Quantile.h"
 #include "bench/SilentHaptics.h"
 #include "bench/TempSave.h"
 #include "bench/game/AllocationCounter.h"
@@ -29,15 +30,10 @@
 #include "game/player/FanusController.h"
 #include "game/player/MoneySpawner.h"
 #include "game/player/PlayerController.h"
-#include "game/track/DoorScript.h"
 #include "game/track/FrontStackController.h"
 #include "game/track/Obstacle.h"
-#include "template/controllers/GameController.h"
-#include "template/helper/TriggerEvents.h"
 
 namespace {
-
-using TamselTemplate::Controllers::GameController;
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kTables = 6;
@@ -60,32 +56,15 @@ void BM_TrackPieces(benchmark::State& state) {
     std::string error;
     auto step = [&] { e.Step(kDt); };
     auto fail = [&](const std::string& why) { state.SkipWithError(why.c_str()); };
-    if (!fanus::app::Boot(e, {.dataDir = FANUS_SOURCE_DIR "/data", .savePath = save.path()}, error))
-        return fail(error);
-    engine::Ref<GameController> game = e.FindObjectOfType<GameController>();
-    if (!game) return fail("the game scene has no game controller");
-    bool announced = false;
-    game->OnNewLevelLoaded.Subscribe([&announced] { announced = true; });
-    for (int i = 0; i < 600 && !announced; ++i) step();
-    if (!announced) return fail("no level was announced");
-    for (auto* t : e.FindObjectsOfType<WorkTableObject>())
-        if (t->isPickable) e.DestroyImmediate(t->sceneObject());
-    for (auto* d : e.FindObjectsOfType<DoorScript>()) e.DestroyImmediate(d->sceneObject());
-    for (auto* p : e.FindObjectsOfType<CollectibleObjectScript>())
-        e.DestroyImmediate(p->sceneObject());
-    for (auto* t : e.FindObjectsOfType<TamselTemplate::Helper::TriggerEvents>())
-        e.DestroyImmediate(t->sceneObject());
-    step();
-    engine::ScriptedInput& input = *e.GetService<engine::TouchInputSystem>().scripted();
-    const engine::Vec2 middle{static_cast<float>(e.application.screenWidth) * 0.5f,
-                              static_cast<float>(e.application.screenHeight) * 0.5f};
-    input.Down(0, middle);
-    step();
-    input.Up(0, middle);
-    step();
-    auto player = PlayerController::Instance();
-    if (!game->IsGameStarted || !player || !player->fanusController)
-        return fail("a touch did not start the level with the player's fanus");
+    auto tap = [&](engine::Vec2 point) {
+        engine::ScriptedInput& input = *e.GetService<engine::TouchInputSystem>().scripted();
+        input.Down(0, point);
+        step();
+        input.Up(0, point);
+        step();
+    };
+    PlayerController* player = bench::StartBareRoad(e, save.path(), step, tap, error);
+    if (player == nullptr) return fail(error);
     player->fanusController->ValueCapacity = 100000;
     FrontStackController& stack = *player->frontStack();
     const float z = player->transform().position().z;
@@ -158,10 +137,7 @@ void BM_TrackPieces(benchmark::State& state) {
     const bench::AllocationCounts after = bench::Allocations();
     if (trace) bench::SetAttribution(false);
     std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        return times[std::min(times.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(times.size())))];
-    };
+    const auto at = [&](double q) { return bench::Quantile(times, q); };
     state.counters["median_us"] = at(0.5);
     state.counters["p90_us"] = at(0.9);
     state.counters["max_us"] = times.back();

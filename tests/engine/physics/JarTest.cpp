@@ -135,29 +135,43 @@ public:
     }
 };
 
-// A runner moving its fanus every frame at 60 frames a second gives each 50 Hz physics step one
-// or two frames of motion. The pile settled in the glass stays frozen all the way, moves at the
-// runner's speed, keeps its contacts and is never rebuilt.
-TEST_F(PhysicsFixture, APileCarriedAtSixtyFramesASecondStaysFrozen) {
-    SceneObject& fanus = Object("Fanus", {0, 1, 0});
+// A glass on a running fanus, 24 coins dropped in a spiral above its floor, each frozen once it
+// has settled; with logContacts their contacts go to the fixture's lines.
+struct CarriedPile {
+    SceneObject& fanus;
+    Runner& runner;
+    SceneObject& glass;
+    std::vector<engine::Rigidbody*> coins;
+};
+
+CarriedPile MakeCarriedPile(PhysicsFixture& f, bool logContacts) {
+    SceneObject& fanus = f.Object("Fanus", {0, 1, 0});
     auto& runner = fanus.AddComponent<Runner>();
-    SceneObject& glassObject = Object("Glass", {0, 1, 0}, &fanus.transform());
+    SceneObject& glassObject = f.Object("Glass", {0, 1, 0}, &fanus.transform());
     auto& glass = glassObject.AddComponent<engine::MeshCollider>();
     glass.radius = kRadius;
     glass.height = kHeight;
     glass.thickness = 0.1f;
-    std::vector<engine::Rigidbody*> bodies;
+    CarriedPile pile{fanus, runner, glassObject, {}};
     for (int i = 0; i < 24; ++i) {
         const float a = 2.4f * float(i);
         SceneObject& coin =
-            Object("Coin" + std::to_string(i),
-                   {0.2f * std::cos(a), 1.1f + 0.03f * float(i), 0.2f * std::sin(a)});
-        Box(coin, {0.15f, 0.02f, 0.15f});
-        auto& rb = Body(coin, false, 0.05f);
+            f.Object("Coin" + std::to_string(i),
+                     {0.2f * std::cos(a), 1.1f + 0.03f * float(i), 0.2f * std::sin(a)});
+        f.Box(coin, {0.15f, 0.02f, 0.15f});
+        auto& rb = f.Body(coin, false, 0.05f);
         rb.freezeWhenSettled = true;
-        Log(coin);
-        bodies.push_back(&rb);
+        if (logContacts) f.Log(coin);
+        pile.coins.push_back(&rb);
     }
+    return pile;
+}
+
+// A runner moving its fanus every frame at 60 frames a second gives each 50 Hz physics step one
+// or two frames of motion. The pile settled in the glass stays frozen all the way, moves at the
+// runner's speed, keeps its contacts and is never rebuilt.
+TEST_F(PhysicsFixture, APileCarriedAtSixtyFramesASecondStaysFrozen) {
+    auto [fanus, runner, glassObject, bodies] = MakeCarriedPile(*this, true);
     // The coins land and settle while the runner gets up to speed.
     runner.running = true;
     const auto frame = [&] { engine.Step(1.0 / 60.0); };
@@ -193,21 +207,7 @@ TEST_F(PhysicsFixture, APileCarriedAtSixtyFramesASecondStaysFrozen) {
 // A frozen pile holds (as friction would) through the hardest swerve the runner can make, felt
 // at most half a g sideways, and thaws when the jar itself tips further than a coin can lie.
 TEST_F(PhysicsFixture, AFrozenPileRidesOutASwerveAndThawsWhenTheJarTips) {
-    SceneObject& fanus = Object("Fanus", {0, 1, 0});
-    auto& runner = fanus.AddComponent<Runner>();
-    SceneObject& glassObject = Object("Glass", {0, 1, 0}, &fanus.transform());
-    auto& glass = glassObject.AddComponent<engine::MeshCollider>();
-    glass.radius = kRadius;
-    glass.height = kHeight;
-    glass.thickness = 0.1f;
-    for (int i = 0; i < 24; ++i) {
-        const float a = 2.4f * float(i);
-        SceneObject& coin =
-            Object("Coin" + std::to_string(i),
-                   {0.2f * std::cos(a), 1.1f + 0.03f * float(i), 0.2f * std::sin(a)});
-        Box(coin, {0.15f, 0.02f, 0.15f});
-        Body(coin, false, 0.05f).freezeWhenSettled = true;
-    }
+    auto [fanus, runner, glassObject, bodies] = MakeCarriedPile(*this, false);
     runner.running = true;
     const auto frame = [&] { engine.Step(1.0 / 60.0); };
     for (int i = 0; i < 150; ++i) frame();
