@@ -83,15 +83,6 @@ float DeltaAngle(float current, float target) {
     return delta;
 }
 
-Vec3 Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float Dot(const Vec3& a, const Vec3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-float SqrMagnitude(const Vec3& v) {
-    return Dot(v, v);
-}
 float Magnitude(const Vec3& v) {
     return std::sqrt(SqrMagnitude(v));
 }
@@ -116,9 +107,6 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
 
 bool VecEqual(const Vec3& a, const Vec3& b) {
     return SqrMagnitude(a - b) < 1e-10f;
-}
-Vec3 Scale(const Vec3& a, const Vec3& b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
@@ -167,10 +155,6 @@ Quat LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 y = Cross(z, x);
     glm::mat3 m(x, y, z);  // columns
     return glm::normalize(glm::quat_cast(m));
-}
-
-Quat Inverse(const Quat& q) {
-    return glm::inverse(q);
 }
 
 float Angle(const Quat& a, const Quat& b) {

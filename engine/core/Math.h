@@ -12,6 +12,7 @@ using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
 using Quat = glm::quat;
+using Mat3 = glm::mat3;
 using Mat4 = glm::mat4;
 
 // RGBA with each channel in [0, 1].
@@ -69,10 +70,16 @@ float Sign(float v);  // sign(0) = +1
 float Repeat(float t, float length);
 float DeltaAngle(float current, float target);
 
-Vec3 Cross(const Vec3& a, const Vec3& b);
-float Dot(const Vec3& a, const Vec3& b);
+inline Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 float Magnitude(const Vec3& v);
-float SqrMagnitude(const Vec3& v);
+inline float SqrMagnitude(const Vec3& v) {
+    return Dot(v, v);
+}
 // Vectors of length <= 1e-5 normalise to zero.
 Vec3 Normalize(const Vec3& v);
 float Distance(const Vec3& a, const Vec3& b);
@@ -80,7 +87,9 @@ float Distance(const Vec3& a, const Vec3& b);
 float Angle(const Vec3& from, const Vec3& to);
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 bool VecEqual(const Vec3& a, const Vec3& b);  // |a - b|^2 < 1e-10
-Vec3 Scale(const Vec3& a, const Vec3& b);
+inline Vec3 Scale(const Vec3& a, const Vec3& b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 // q = qY(y) * qX(x) * qZ(z), degrees.
 Quat Euler(float x, float y, float z);
@@ -89,7 +98,9 @@ Quat Euler(const Vec3& degrees);
 Vec3 ToEuler(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);
 Quat LookRotation(const Vec3& forward, const Vec3& up = kUp);
-Quat Inverse(const Quat& q);
+inline Quat Inverse(const Quat& q) {
+    return glm::inverse(q);
+}
 // Degrees between two rotations.
 float Angle(const Quat& a, const Quat& b);
 // t clamped to [0, 1], short way.

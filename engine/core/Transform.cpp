@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/Engine.h"
 
 namespace engine {
@@ -22,6 +20,22 @@ float InverseSafe(float s) {
 }
 Vec3 InverseSafe(const Vec3& s) {
     return {InverseSafe(s.x), InverseSafe(s.y), InverseSafe(s.z)};
+}
+
+// One level's rotation then scale: the columns are its scaled, turned axes.
+Mat3 LocalLinear(const Quat& r, const Vec3& s) {
+    Mat3 m = glm::mat3_cast(r);
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    return m;
+}
+// Its inverse, S^-1 * R^-1: each row of the turned-back axes scaled.
+Mat3 LocalInverseLinear(const Quat& r, const Vec3& s) {
+    Mat3 m = glm::mat3_cast(Inverse(r));
+    const Vec3 inv = InverseSafe(s);
+    for (int c = 0; c < 3; ++c) m[c] *= inv;
+    return m;
 }
 
 }  // namespace
@@ -48,19 +62,21 @@ void Transform::SetLocalEulerAngles(const Vec3& e) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    Refresh();
+    Mat4 m(worldLinear_);
+    m[3] = Vec4(worldPosition_, 1.0f);
+    return m;
 }
 Mat4 Transform::worldToLocalMatrix() const {
-    // The inverse of T * R * S, level by level: S^-1 * R^-1 * T^-1.
-    Mat4 local = glm::scale(Mat4(1.0f), InverseSafe(localScale_)) *
-                 glm::mat4_cast(Inverse(localRotation_)) *
-                 glm::translate(Mat4(1.0f), -localPosition_);
-    return parent_ ? local * parent_->worldToLocalMatrix() : local;
+    RefreshInverse();
+    Mat4 m(inverseLinear_);
+    m[3] = Vec4(inverseOffset_, 1.0f);
+    return m;
 }
 
 void Transform::InvalidateTree() {
     worldValid_ = false;
+    inverseValid_ = false;
     for (Transform* c : children_) c->Invalidate();
 }
 
@@ -68,17 +84,36 @@ void Transform::Refresh() const {
     if (worldValid_) return;
     if (parent_) {
         parent_->Refresh();
-        // The same arithmetic as walking up the parents on every read, so kept values are
-        // bit-identical to derived ones.
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
         worldScale_ = Scale(parent_->worldScale_, localScale_);
         worldPosition_ = parent_->TransformPoint(localPosition_);
+        // A full matrix rather than rotation and lossy scale: under a turned, unevenly scaled
+        // parent the product shears.
+        worldLinear_ = parent_->worldLinear_ * LocalLinear(localRotation_, localScale_);
     } else {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
         worldPosition_ = localPosition_;
+        worldLinear_ = LocalLinear(localRotation_, localScale_);
     }
     worldValid_ = true;
+}
+
+void Transform::RefreshInverse() const {
+    Refresh();
+    if (inverseValid_) return;
+    // Level by level, S^-1 * R^-1 * T^-1 of this one after the parents': a collapsed axis maps
+    // to 0 at its own level, as InverseSafe has it.
+    const Mat3 local = LocalInverseLinear(localRotation_, localScale_);
+    if (parent_) {
+        parent_->RefreshInverse();
+        inverseLinear_ = local * parent_->inverseLinear_;
+        inverseOffset_ = local * (parent_->inverseOffset_ - localPosition_);
+    } else {
+        inverseLinear_ = local;
+        inverseOffset_ = local * -localPosition_;
+    }
+    inverseValid_ = true;
 }
 
 Vec3 Transform::position() const {
@@ -123,13 +158,18 @@ void Transform::SetForward(const Vec3& f) {
     SetRotation(LookRotation(f, kUp));
 }
 
+// A root maps a point through its own rotation: as cheap as the matrix, and what its children's
+// kept positions have always been made of. Below it the kept matrices spare the walk up.
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-    Vec3 local = localPosition_ + localRotation_ * Scale(localScale_, p);
-    return parent_ ? parent_->TransformPoint(local) : local;
+    if (parent_ == nullptr) return localPosition_ + localRotation_ * Scale(localScale_, p);
+    Refresh();
+    return worldLinear_ * p + worldPosition_;
 }
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    Vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
-    return Scale(InverseSafe(localScale_), Inverse(localRotation_) * (inParent - localPosition_));
+    if (parent_ == nullptr)
+        return Scale(InverseSafe(localScale_), Inverse(localRotation_) * (p - localPosition_));
+    RefreshInverse();
+    return inverseLinear_ * p + inverseOffset_;
 }
 Vec3 Transform::TransformDirection(const Vec3& d) const {
     return rotation() * d;
@@ -138,10 +178,12 @@ Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
     return Inverse(rotation()) * d;
 }
 Vec3 Transform::TransformVector(const Vec3& v) const {
-    return Vec3(localToWorldMatrix() * Vec4(v, 0.0f));
+    Refresh();
+    return worldLinear_ * v;
 }
 Vec3 Transform::InverseTransformVector(const Vec3& v) const {
-    return Vec3(worldToLocalMatrix() * Vec4(v, 0.0f));
+    RefreshInverse();
+    return inverseLinear_ * v;
 }
 
 void Transform::Translate(const Vec3& v, Space space) {

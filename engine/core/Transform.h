@@ -1,6 +1,7 @@
 #pragma once
-// Position, rotation and scale relative to the parent; world position, rotation and scale are
-// derived on demand and kept until this transform or one of its parents changes.
+// Position, rotation and scale relative to the parent; world position, rotation and scale, and the
+// matrices to and from world space, are derived on demand and kept until this transform or one of
+// its parents changes.
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,8 @@ private:
     void InvalidateTree();
     // Fills the kept world values, parents first.
     void Refresh() const;
+    // Fills the kept world-to-local matrix too (and the world values, which it implies).
+    void RefreshInverse() const;
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1, 0, 0, 0};
@@ -140,7 +143,13 @@ private:
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
+    // Local to world is worldLinear_ * p + worldPosition_; world to local is
+    // inverseLinear_ * p + inverseOffset_.
+    mutable Mat3 worldLinear_{1.0f};
+    mutable Mat3 inverseLinear_{1.0f};
+    mutable Vec3 inverseOffset_{0.0f};
     mutable bool worldValid_ = false;
+    mutable bool inverseValid_ = false;  // never without worldValid_
 };
 
 }  // namespace engine

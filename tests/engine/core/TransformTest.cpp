@@ -91,6 +91,39 @@ TEST(Transform, WorldToLocalUndoesLocalToWorldDownAHierarchy) {
     ExpectVec(b.InverseTransformVector(b.TransformVector(p)), p);
 }
 
+// Under a turned, unevenly scaled parent a child's frame shears: no rotation and scale of its own
+// describe it, and points must follow the product of every level's matrix.
+TEST(Transform, PointsFollowTheProductOfEveryLevelThroughAShear) {
+    TestEngine t;
+    struct Level {
+        Vec3 position;
+        Vec3 euler;
+        Vec3 scale;
+    };
+    const Level levels[] = {
+        {{1, -2, 3}, {30, 60, 10}, {2, 0.5f, 3}},
+        {{0.5f, 1, -1}, {-20, 45, 90}, {1, 4, 0.25f}},
+        {{-3, 0.25f, 2}, {5, -70, 15}, {0.5f, 1.5f, 2}},
+    };
+    engine::Transform* leaf = nullptr;
+    engine::Mat4 product(1.0f);
+    for (const Level& l : levels) {
+        leaf = &t.engine.CreateObject("level", leaf).transform();
+        leaf->SetLocalPosition(l.position);
+        leaf->SetLocalEulerAngles(l.euler);
+        leaf->SetLocalScale(l.scale);
+        product = product * m::TRS(l.position, m::Euler(l.euler), l.scale);
+    }
+    const Vec3 points[] = {{0, 0, 0}, {1, 0, 0}, {0.3f, -2, 7}};
+    for (const Vec3& p : points) {
+        const Vec3 world(product * engine::Vec4(p, 1));
+        ExpectVec(leaf->TransformPoint(p), world, 1e-3f);
+        ExpectVec(leaf->InverseTransformPoint(world), p, 1e-3f);
+        ExpectVec(leaf->TransformVector(p), Vec3(product * engine::Vec4(p, 0)), 1e-3f);
+    }
+    ExpectVec(leaf->position(), Vec3(product[3]), 1e-3f);
+}
+
 TEST(Transform, PointsAndDirectionsRoundTrip) {
     TestEngine t;
     auto& a = t.engine.CreateObject("a").transform();
@@ -197,11 +230,13 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
             c.leaf->SetPosition({1, 1, 1});
         },
     };
+    const Vec3 p{0.5f, -3, 2};
     Chain a = build();
     for (size_t i = 0; i < std::size(changes); ++i) {
         SCOPED_TRACE(i);
-        // Fill every kept value, then change.
+        // Fill every kept value, both ways, then change.
         (void)a.leaf->position(), (void)a.leaf->rotation(), (void)a.leaf->lossyScale();
+        (void)a.leaf->TransformPoint(p), (void)a.leaf->InverseTransformPoint(p);
         changes[i](a);
         Chain b = build();
         for (size_t k = 0; k <= i; ++k) changes[k](b);
@@ -209,6 +244,9 @@ TEST(Transform, KeptWorldValuesFollowEveryChangeAbove) {
         EXPECT_EQ(a.leaf->rotation(), b.leaf->rotation());
         EXPECT_EQ(a.leaf->lossyScale(), b.leaf->lossyScale());
         EXPECT_EQ(a.leaf->forward(), b.leaf->forward());
+        EXPECT_EQ(a.leaf->TransformPoint(p), b.leaf->TransformPoint(p));
+        EXPECT_EQ(a.leaf->InverseTransformPoint(p), b.leaf->InverseTransformPoint(p));
+        EXPECT_EQ(a.leaf->worldToLocalMatrix(), b.leaf->worldToLocalMatrix());
         ExpectVec(a.leaf->position(), Vec3(a.leaf->localToWorldMatrix()[3]));
     }
 }
