@@ -92,6 +92,8 @@ protected:
 
     static constexpr uint8_t kIdleUpdate = 1, kIdleFixedUpdate = 2, kIdleLateUpdate = 4,
                              kIdleOnGUI = 8;
+    // Not started, disabled or inactive: no tick at all until the engine clears it.
+    static constexpr uint8_t kTicksOff = 16;
 
 private:
     friend class Engine;
@@ -105,7 +107,7 @@ private:
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool destroying_ = false;
     bool isTransform_ = false;
-    uint8_t idleTicks_ = 0;       // the kIdle… ticks this class does not override
+    uint8_t idleTicks_ = 0;       // the kIdle… ticks this class does not override, and kTicksOff
     int32_t tickIndex_ = -1;      // place in the engine's tick list
     int32_t singletonSlot_ = -1;  // the engine's singleton slot this fills
     uint64_t serial_ = 0;         // creation order

@@ -207,9 +207,9 @@ void Engine::OnComponentAttached(Component& c) {
     c.serial_ = ++nextSerial_;
     index_.Add(c);
     c.tickIndex_ = static_cast<int32_t>(ticks_.size());
+    c.idleTicks_ |= Component::kTicksOff;
     ticks_.push_back(&c);
     tickIdle_.push_back(c.idleTicks_);
-    pendingStart_.push_back(c.handle());
     if (batchDepth_ > 0) {
         pendingCreate_.push_back(c.handle());
     } else if (c.sceneObject().ActiveInHierarchy()) {
@@ -229,16 +229,53 @@ void Engine::CreateComponent(Component& c) {
         CallEnable(c);
 }
 
+// Every way for a component to become active and enabled runs through here, so this is where it
+// is queued to start and gets its ticks back.
 void Engine::CallEnable(Component& c) {
     if (c.enableCalled_) return;
     c.enableCalled_ = true;
+    if (c.started_)
+        SetTicksOff(c, false);
+    else
+        QueueStart(c);
     SafeCall(&c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Engine::CallDisable(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    // Before OnDisable, which may enable it again.
+    SetTicksOff(c, true);
     SafeCall(&c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::SetTicksOff(Component& c, bool off) {
+    if (off)
+        c.idleTicks_ |= Component::kTicksOff;
+    else
+        c.idleTicks_ &= static_cast<uint8_t>(~Component::kTicksOff);
+    const auto i = static_cast<size_t>(c.tickIndex_);
+    if (c.tickIndex_ < 0 || i >= ticks_.size() || ticks_[i] != &c) return;
+    if (off)
+        tickIdle_[i] |= Component::kTicksOff;
+    else
+        tickIdle_[i] &= static_cast<uint8_t>(~Component::kTicksOff);
+}
+
+void Engine::QueueStart(Component& c) {
+    const PendingStart entry{c.serial_, c.handle()};
+    // Enabled by a Start of the running pass, and after it in creation order: it starts in this
+    // pass, as one that was ready when the pass began would.
+    if (c.serial_ < startingBefore_ && startCursor_ < startScratch_.size() &&
+        c.serial_ > startScratch_[startCursor_].serial) {
+        auto at = std::upper_bound(
+            startScratch_.begin() + static_cast<std::ptrdiff_t>(startCursor_) + 1,
+            startScratch_.end(), c.serial_,
+            [](uint64_t serial, const PendingStart& p) { return serial < p.serial; });
+        startScratch_.insert(at, entry);
+        return;
+    }
+    pendingStart_.push_back(entry);
 }
 
 void Engine::OnEnabledChanged(Component& c) {
@@ -531,7 +568,7 @@ void Engine::ForEachTicking(const char* method, uint8_t idleBit, F&& call) {
     for (size_t i = 0; i < n; ++i) {
         // Read from the dense list, so that the many components with nothing to do this tick
         // are passed over without being touched.
-        if ((tickIdle_[i] & idleBit) != 0) continue;
+        if ((tickIdle_[i] & (idleBit | Component::kTicksOff)) != 0) continue;
         Component* c = ticks_[i];
         if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ ||
             !c->object_->activeInHierarchy_)
@@ -545,19 +582,25 @@ void Engine::ForEachTicking(const char* method, uint8_t idleBit, F&& call) {
 void Engine::RunStarts() {
     if (pendingStart_.empty()) return;
     // The two lists trade places every frame, so neither gives its storage up.
-    std::vector<Handle>& pending = startScratch_;
+    std::vector<PendingStart>& pending = startScratch_;
     pending.clear();
     pending.swap(pendingStart_);
-    for (size_t i = 0; i < pending.size(); ++i) {
-        auto* c = static_cast<Component*>(detail::Resolve(pending[i]));
-        if (c == nullptr || c->started_) continue;
-        if (c->created_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            SafeCall(c, "Start", [&] { c->Start(); });
-        } else {
-            pendingStart_.push_back(pending[i]);
-        }
+    // Queued in the order they were enabled; they start in creation order.
+    const auto bySerial = [](const PendingStart& a, const PendingStart& b) {
+        return a.serial < b.serial;
+    };
+    if (!std::is_sorted(pending.begin(), pending.end(), bySerial))
+        std::sort(pending.begin(), pending.end(), bySerial);
+    startingBefore_ = nextSerial_ + 1;
+    for (startCursor_ = 0; startCursor_ < pending.size(); ++startCursor_) {
+        auto* c = static_cast<Component*>(detail::Resolve(pending[startCursor_].component));
+        // One that is not ready now is queued again by its next OnEnable.
+        if (c == nullptr || c->started_ || !c->created_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        SetTicksOff(*c, false);
+        SafeCall(c, "Start", [&] { c->Start(); });
     }
+    startingBefore_ = 0;
 }
 
 void Engine::RunFixedSteps() {

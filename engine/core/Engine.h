@@ -182,6 +182,10 @@ private:
     void FlushDestroyQueue();
     void FlushGraveyard();
     void CompactTicks();
+    // Marks c's ticks off (or on again), in its own bits and in the dense list beside ticks_.
+    void SetTicksOff(Component& c, bool off);
+    // Queues c to start at the next RunStarts, or in the running one when it is still ahead.
+    void QueueStart(Component& c);
     // Takes a leaving component out of the type index and of its singleton slot.
     void Unindex(Component& c);
     // Puts a new service in its place in the calling order (or queues it while services are
@@ -217,8 +221,15 @@ private:
     std::vector<Component*> ticks_;                      // non-transform components, creation order
     std::vector<uint8_t> tickIdle_;  // each tick's Component::kIdle… bits, beside ticks_
     static constexpr uint8_t kAllTicksIdle = 0xFF;
-    std::vector<Handle> pendingStart_;
-    std::vector<Handle> startScratch_;  // RunStarts' working list
+    struct PendingStart {
+        uint64_t serial;
+        Handle component;
+    };
+    // Components enabled since their last chance to start; the others wait for their OnEnable.
+    std::vector<PendingStart> pendingStart_;
+    std::vector<PendingStart> startScratch_;  // RunStarts' working list
+    uint64_t startingBefore_ = 0;             // while RunStarts runs: serials it may still start
+    size_t startCursor_ = 0;                  // ... and where it is in startScratch_
     std::vector<Handle> pendingCreate_;
     int batchDepth_ = 0;
     struct DelayedDestroy {

@@ -49,6 +49,58 @@ TEST(Lifecycle, InactiveObjectIsCreatedAtItsFirstActivation) {
     EXPECT_EQ(j.lines, (Lines{"a.OnCreate", "a.OnEnable", "a.Start", "a.Update"}));
 }
 
+// Pooled objects wait inactive for many frames and come out in any order.
+TEST(Lifecycle, StartsRunInCreationOrderWhateverTheOrderOfActivation) {
+    TestEngine t;
+    Journal& j = t.journal;
+    std::vector<SceneObject*> pool;
+    for (const char* id : {"a", "b", "c"}) {
+        SceneObject& o = t.engine.CreateObject(id);
+        o.SetActive(false);
+        AddProbe(o, j, id);
+        pool.push_back(&o);
+    }
+    t.Frames(3);
+    for (int i : {2, 0, 1}) pool[static_cast<size_t>(i)]->SetActive(true);
+    j.lines.clear();
+    t.Frames(1);
+    EXPECT_EQ(j.lines,
+              (Lines{"a.Start", "b.Start", "c.Start", "a.Update", "b.Update", "c.Update"}));
+}
+
+class Activator : public engine::Component {
+public:
+    std::vector<SceneObject*> targets;
+    void Start() override {
+        for (SceneObject* o : targets) o->SetActive(true);
+    }
+};
+
+// The starts of one frame are one pass in creation order: what a Start wakes up ahead of it in
+// that order starts in the same pass, what it wakes up behind it waits for the next frame.
+TEST(Lifecycle, AStartThatWakesOthersStartsThoseStillAheadInTheSamePass) {
+    TestEngine t;
+    Journal& j = t.journal;
+    SceneObject& early = t.engine.CreateObject("early");
+    early.SetActive(false);
+    AddProbe(early, j, "early");
+    SceneObject& actor = t.engine.CreateObject("act");
+    actor.SetActive(false);
+    actor.AddComponent<Activator>().targets = {&early};
+    SceneObject& late = t.engine.CreateObject("late");
+    late.SetActive(false);
+    AddProbe(late, j, "late");
+    actor.GetComponent<Activator>()->targets.push_back(&late);
+    t.Frames(2);
+    actor.SetActive(true);
+    t.Frames(1);
+    EXPECT_EQ(j.lines, (Lines{"early.OnCreate", "early.OnEnable", "late.OnCreate", "late.OnEnable",
+                              "late.Start", "late.Update"}));
+    j.lines.clear();
+    t.Frames(1);
+    EXPECT_EQ(j.lines, (Lines{"early.Start", "early.Update", "late.Update"}));
+}
+
 TEST(Lifecycle, ParentActivationReachesChildrenAndComponentFlag) {
     TestEngine t;
     Journal& j = t.journal;
