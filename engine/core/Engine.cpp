@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/core/RoutineScheduler.h"
@@ -562,20 +563,38 @@ void Engine::CompactTicks() {
 
 // ---------------------------------------------------------------- the frame
 
+namespace {
+// Whether every one of the eight bytes at p has one of the bits of mask.
+bool AllHave(const uint8_t* p, uint8_t mask) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    w &= kOnes * mask;
+    return ((w - kOnes) & ~w & kHighs) == 0;  // no zero byte
+}
+}  // namespace
+
 template <class F>
 void Engine::ForEachTicking(const char* method, uint8_t idleBit, F&& call) {
-    size_t n = ticks_.size();
-    for (size_t i = 0; i < n; ++i) {
-        // Read from the dense list, so that the many components with nothing to do this tick
-        // are passed over without being touched.
-        if ((tickIdle_[i] & (idleBit | Component::kTicksOff)) != 0) continue;
-        Component* c = ticks_[i];
-        if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ ||
-            !c->object_->activeInHierarchy_)
+    const size_t n = ticks_.size();
+    const uint8_t skip = idleBit | Component::kTicksOff;
+    for (size_t i = 0; i < n;) {
+        // Read from the dense list, eight at a time, so that the many components with nothing to
+        // do this tick are passed over without being touched.
+        if (i + 8 <= n && AllHave(tickIdle_.data() + i, skip)) {
+            i += 8;
             continue;
-        SafeCall(c, method, [&] { call(c); });
-        // A component destroyed by its own tick has left the list already.
-        if (ticks_[i] == c && (c->idleTicks_ & idleBit) != 0) tickIdle_[i] |= idleBit;
+        }
+        for (const size_t end = std::min(i + 8, n); i < end; ++i) {
+            if ((tickIdle_[i] & skip) != 0) continue;
+            Component* c = ticks_[i];
+            if (c == nullptr || !c->started_ || !c->enabled_ || c->destroying_ ||
+                !c->object_->activeInHierarchy_)
+                continue;
+            SafeCall(c, method, [&] { call(c); });
+            // A component destroyed by its own tick has left the list already.
+            if (ticks_[i] == c && (c->idleTicks_ & idleBit) != 0) tickIdle_[i] |= idleBit;
+        }
     }
 }
 
