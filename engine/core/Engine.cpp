@@ -67,6 +67,7 @@ Engine::~Engine() {
     unordered_.clear();
     for (auto it = services_.rbegin(); it != services_.rend(); ++it) it->reset();
     services_.clear();
+    serviceBySlot_.clear();
     tCurrent = previous_;
     detail::SetCurrentTable(previous_ ? &previous_->table_ : nullptr);
 }
@@ -508,6 +509,11 @@ void Engine::Unindex(Component& c) {
 
 size_t Engine::NewSingletonSlot() {
     return gSingletonSlots++;
+}
+
+size_t Engine::NewTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 void Engine::SetSingleton(size_t slot, Component* c) {

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -125,19 +123,31 @@ public:
     // The engine's S, made on first request; it takes its place among the others by its order.
     template <class S>
     S& GetService() {
-        auto it = serviceIndex_.find(typeid(S));
-        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        const size_t slot = TypeSlot<S>();
+        if (slot < serviceBySlot_.size() && serviceBySlot_[slot] != 0)
+            return static_cast<S&>(*services_[serviceBySlot_[slot] - 1]);
         auto s = std::make_unique<S>(*this);
         S& ref = *s;
-        serviceIndex_[typeid(S)] = services_.size();
+        if (slot >= serviceBySlot_.size()) serviceBySlot_.resize(slot + 1, 0);
         services_.push_back(std::move(s));
+        serviceBySlot_[slot] = services_.size();
         Order(ref);
         return ref;
     }
     template <class S>
     S* FindService() const {
-        auto it = serviceIndex_.find(typeid(S));
-        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+        const size_t slot = TypeSlot<S>();
+        if (slot >= serviceBySlot_.size() || serviceBySlot_[slot] == 0) return nullptr;
+        return static_cast<S*>(services_[serviceBySlot_[slot] - 1].get());
+    }
+
+    // A number for each type the engine is asked about by type (services, type look-ups), the
+    // same in every engine of the process: an index instead of a hash of the type's name.
+    static size_t NewTypeSlot();
+    template <class T>
+    static size_t TypeSlot() {
+        static const size_t slot = NewTypeSlot();
+        return slot;
     }
 
     // --- safe calls ---
@@ -253,9 +263,9 @@ private:
     mutable ObjectIndex index_;  // its look-up cache fills as it is read
     uint64_t nextSerial_ = 0;
     std::vector<std::unique_ptr<Service>> services_;
-    std::unordered_map<std::type_index, size_t> serviceIndex_;
-    std::vector<Service*> ordered_;    // by ServiceOrder
-    std::vector<Service*> unordered_;  // made while services were being called
+    std::vector<size_t> serviceBySlot_;  // by TypeSlot: 1 + the place in services_, 0 for none
+    std::vector<Service*> ordered_;      // by ServiceOrder
+    std::vector<Service*> unordered_;    // made while services were being called
     int callingServices_ = 0;
     std::unique_ptr<RoutineScheduler> routines_;
     Engine* previous_ = nullptr;
@@ -265,7 +275,7 @@ private:
 template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
     const Component* best = nullptr;
-    for (const ObjectIndex::Bucket* b : index_.BucketsFor(typeid(T), &IsA<T>)) {
+    for (const ObjectIndex::Bucket* b : index_.BucketsFor(TypeSlot<T>(), &IsA<T>)) {
         for (const auto& e : b->entries) {
             if (!Qualifies(e.item, includeInactive)) continue;
             if (best == nullptr || e.serial < best->serial_) best = e.item;
@@ -285,10 +295,19 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 template <class T>
 void Engine::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
     out.clear();
-    const auto& buckets = index_.BucketsFor(typeid(T), &IsA<T>);
-    for (const ObjectIndex::Bucket* b : buckets)
-        for (const auto& e : b->entries)
-            if (Qualifies(e.item, includeInactive)) out.push_back(dynamic_cast<T*>(e.item));
+    const auto& buckets = index_.BucketsFor(TypeSlot<T>(), &IsA<T>);
+    for (const ObjectIndex::Bucket* b : buckets) {
+        for (const auto& e : b->entries) {
+            if (!Qualifies(e.item, includeInactive)) continue;
+            // Every component of a matching bucket is a T: a component class reaches it by a
+            // plain cast, an interface by a cross-cast.
+            if constexpr (std::is_base_of_v<Component, T>) {
+                out.push_back(static_cast<T*>(e.item));
+            } else {
+                out.push_back(dynamic_cast<T*>(e.item));
+            }
+        }
+    }
     if (buckets.size() > 1) {
         // An interface that components implement beside Component reaches its component by a
         // cross-cast.

@@ -106,9 +106,10 @@ bool ObjectIndex::Classify(Query& q, Bucket* b, Matcher matches) const {
     return false;
 }
 
-const std::vector<ObjectIndex::Bucket*>& ObjectIndex::BucketsFor(std::type_index query,
-                                                                 Matcher matches) {
-    Query& q = queries_[query];
+const std::vector<ObjectIndex::Bucket*>& ObjectIndex::BucketsFor(size_t query, Matcher matches) {
+    if (query >= queries_.size()) queries_.resize(query + 1);
+    if (queries_[query] == nullptr) queries_[query] = std::make_unique<Query>();
+    Query& q = *queries_[query];
     size_t kept = 0;
     for (Bucket* b : q.unknown)
         if (!Classify(q, b, matches)) q.unknown[kept++] = b;

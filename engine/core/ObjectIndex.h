@@ -45,7 +45,8 @@ public:
     void Retag(SceneObject& o);
 
     // The buckets whose type is the queried one or derives from it; matches tells them apart.
-    const std::vector<Bucket*>& BucketsFor(std::type_index query, Matcher matches);
+    // query is the queried type's number (Engine::TypeSlot).
+    const std::vector<Bucket*>& BucketsFor(size_t query, Matcher matches);
     // Null when no object ever had the tag.
     const TagList* Tagged(std::string_view tag) const;
 
@@ -68,7 +69,7 @@ private:
 
     std::vector<std::unique_ptr<Bucket>> buckets_;
     std::unordered_map<std::type_index, Bucket*> byType_;
-    std::unordered_map<std::type_index, Query> queries_;
+    std::vector<std::unique_ptr<Query>> queries_;  // by the queried type's number
     std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tags_;
     std::vector<Bucket*> dirtyBuckets_;
     std::vector<TagList*> dirtyTags_;
