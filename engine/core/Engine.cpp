@@ -424,7 +424,6 @@ void Engine::DestroyTree(SceneObject& root) {
             routines_->StopAll(*c);
         }
     }
-    ticksDirty_ = true;
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
     root.transform().parent_ = nullptr;
     root.transform().InvalidateTree();
@@ -434,15 +433,17 @@ void Engine::DestroyTree(SceneObject& root) {
                 ticks_[static_cast<size_t>(c->tickIndex_)] == c.get()) {
                 ticks_[static_cast<size_t>(c->tickIndex_)] = nullptr;
                 tickIdle_[static_cast<size_t>(c->tickIndex_)] = kAllTicksIdle;
-                ticksDirty_ = true;
+                ++holes_;
             }
             Unindex(*c);
             Unregister(*c);
         }
         index_.Remove(*o);
         Unregister(*o);
-        if (o->index_ < objects_.size() && objects_[o->index_].get() == o)
+        if (o->index_ < objects_.size() && objects_[o->index_].get() == o) {
             graveyard_.push_back(std::move(objects_[o->index_]));
+            ++holes_;
+        }
     }
     tree.clear();
     treeSpares_.push_back(std::move(tree));
@@ -463,7 +464,7 @@ void Engine::DestroyImmediate(Component& c) {
         ticks_[static_cast<size_t>(c.tickIndex_)] == &c) {
         ticks_[static_cast<size_t>(c.tickIndex_)] = nullptr;
         tickIdle_[static_cast<size_t>(c.tickIndex_)] = kAllTicksIdle;
-        ticksDirty_ = true;
+        ++holes_;
     }
     Unindex(c);
     Unregister(c);
@@ -551,7 +552,9 @@ void Engine::FlushGraveyard() {
     graveyard_.clear();
     componentGraveyard_.clear();
     index_.Compact();
-    if (!ticksDirty_) return;
+    // The holes are passed over meanwhile; closing them once they are a quarter of the lists
+    // keeps a frame that destroys a coin from renumbering every object.
+    if (holes_ == 0 || holes_ * 4 < ticks_.size() + objects_.size()) return;
     CompactTicks();
 }
 
@@ -564,7 +567,7 @@ void Engine::CompactTicks() {
     }
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o == nullptr; });
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
-    ticksDirty_ = false;
+    holes_ = 0;
 }
 
 // ---------------------------------------------------------------- the frame

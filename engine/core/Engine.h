@@ -255,7 +255,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
-    bool ticksDirty_ = false;
+    size_t holes_ = 0;  // destroyed entries left in ticks_ and objects_
     double fixedAccumulator_ = 0;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<KeyValueStore> store_;

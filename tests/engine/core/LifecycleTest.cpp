@@ -168,6 +168,45 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheHierarchy) {
     EXPECT_EQ(t.engine.RootObjects().size(), 1u);
 }
 
+// Destroyed entries stay as holes in the engine's lists for a while and are closed in a batch:
+// ticks, look-ups and the object list keep creation order on both sides of that.
+TEST(Lifecycle, CreationOrderHoldsAcrossManyDestructions) {
+    TestEngine t;
+    Journal& j = t.journal;
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        SceneObject& o = t.engine.CreateObject(std::to_string(i));
+        AddProbe(o, j, std::to_string(i));
+        objects.push_back(&o);
+    }
+    t.Frames(1);
+    const auto updates = [&] {
+        j.lines.clear();
+        t.Frames(1);
+        return j.lines;
+    };
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const Probe* p : t.engine.FindObjectsOfType<Probe>()) out.push_back(p->name());
+        for (const SceneObject* o : t.engine.AllObjects()) out.push_back(o->name);
+        return out;
+    };
+    // One, then the rest but two in one frame; a new one comes after each.
+    const auto wave = [&](std::vector<int> doomed) {
+        for (int i : doomed) t.engine.Destroy(*objects[static_cast<size_t>(i)]);
+        t.Frames(1);
+        AddProbe(t.engine.CreateObject("new"), j, "new");
+        t.Frames(1);
+    };
+    wave({3});
+    EXPECT_EQ(updates(),
+              (Lines{"0.Update", "1.Update", "2.Update", "4.Update", "5.Update", "6.Update",
+                     "7.Update", "8.Update", "9.Update", "10.Update", "11.Update", "new.Update"}));
+    wave({0, 1, 2, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(updates(), (Lines{"4.Update", "11.Update", "new.Update", "new.Update"}));
+    EXPECT_EQ(names(), (Lines{"4", "11", "new", "new", "4", "11", "new", "new"}));
+}
+
 TEST(Lifecycle, DestroyImmediateTakesEffectAtOnce) {
     TestEngine t;
     Journal& j = t.journal;
