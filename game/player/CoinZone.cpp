@@ -23,20 +23,26 @@ void CoinZone::Start() {
 
 bool CoinZone::Contains(const engine::Vec3& p) const {
     const engine::BoxCollider* box = box_.Get();
-    if (box == nullptr) return false;
-    const engine::Vec3 local = transform().InverseTransformPoint(p) - box->center;
-    const engine::Vec3 half = box->size * 0.5f;
+    return box != nullptr && InBox(*box, transform(), p);
+}
+
+bool CoinZone::InBox(const engine::BoxCollider& box, const engine::Transform& zone,
+                     const engine::Vec3& p) {
+    const engine::Vec3 local = zone.InverseTransformPoint(p) - box.center;
+    const engine::Vec3 half = box.size * 0.5f;
     return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y &&
            std::abs(local.z) <= half.z;
 }
 
 void CoinZone::FixedUpdate() {
-    if (!box_) return;
+    const engine::BoxCollider* box = box_.Get();
+    if (box == nullptr) return;
+    const engine::Transform& zone = transform();
     engine().FindObjectsOfType(coins_);
     nowInside_.clear();
     for (Coin* coin : coins_) {
         if (!coin->isSpawned || !coin->CompareTag("Money") ||
-            !Contains(coin->transform().position()))
+            !InBox(*box, zone, coin->transform().position()))
             continue;
         nowInside_.emplace_back(coin);
     }

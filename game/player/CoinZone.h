@@ -12,7 +12,8 @@
 
 namespace engine {
 class BoxCollider;
-}
+class Transform;
+}  // namespace engine
 
 class Coin;
 
@@ -28,6 +29,9 @@ public:
     void FixedUpdate() override;
 
 private:
+    static bool InBox(const engine::BoxCollider& box, const engine::Transform& zone,
+                      const engine::Vec3& p);
+
     engine::Ref<engine::BoxCollider> box_;
     // Kept between steps, so that a step allocates nothing once they have grown.
     std::vector<Coin*> coins_;
