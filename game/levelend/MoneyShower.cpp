@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Reflect.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/pool/Pool.h"
 #include "engine/tween/Tween.h"
 #include "game/flow/ActiveLevel.h"
@@ -73,6 +74,7 @@ void MoneyShower::SetActive(bool activate) {
                         ? activeDuration
                         : activeDuration / static_cast<float>(preparedObjects.size());
         _spawnTimer = 0.0f;
+        pipeVelocity_ = engine::Vec3(0.0f);
         if (pipeVisual) {
             pipeVisual->sceneObject().SetActive(true);
             engine::Vec3 p = pipeVisual->localPosition();
@@ -119,7 +121,10 @@ void MoneyShower::Update() {
     if (!_isActive) return;
     if (PlayerController* player = _playerController.Get()) {
         const engine::Vec3 p = player->transform().position();
-        transform().SetPosition({p.x, transform().position().y, p.z});
+        const engine::Vec3 was = transform().position();
+        transform().SetPosition({p.x, was.y, p.z});
+        const float dt = engine::Time::deltaTime();
+        pipeVelocity_ = dt > 0.0f ? (transform().position() - was) / dt : engine::Vec3(0.0f);
     }
     if (_isPipeAnimating) return;
     _spawnTimer += engine::Time::deltaTime();
@@ -134,12 +139,18 @@ void MoneyShower::Drop() {
     }
     if (obj != nullptr) {
         obj->SetActive(true);
+        // Out of the player's hierarchy: a falling coin is its own body, not dragged along by the
+        // runner. It leaves the pipe at the pipe's speed, so it falls into the jar below as the
+        // runner carries the jar on, and one that misses stays where it fell.
+        obj->transform().SetParent(ActiveLevelRoot(), true);
         const engine::Vec2 c = engine().random.InsideUnitCircle();
         obj->transform().SetPosition(transform().position() + _spawnOffset +
                                      engine::Vec3(c.x * spawnRadius, 0.0f, c.y * spawnRadius));
         obj->transform().SetRotation(engine().random.Rotation());
         if (Coin* coin = obj->GetComponent<Coin>()) {
             coin->ReleasePhysic();
+            if (auto* body = obj->GetComponent<engine::Rigidbody>())
+                body->SetVelocity(pipeVelocity_);
             obj->transform().SetLocalScale(obj->transform().localScale() *
                                            coin->glassScaleFactor());
             engine::Ref<Coin> counted = coin;

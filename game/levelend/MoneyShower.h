@@ -60,4 +60,6 @@ public:
 private:
     void Drop();
     float pipeRestY_ = 0.0f;
+    // How fast the pipe follows the player: what a dropped coin leaves it with.
+    engine::Vec3 pipeVelocity_{0.0f};
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/data/AssetDatabase.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/ui/Label.h"
 #include "game/levelend/FullEffectController.h"
 #include "game/levelend/LevelGoldShower.h"
@@ -113,6 +114,28 @@ TEST_F(ShowerTest, DropsTheWholePrizeIntoTheFanusOneCoinAtATime) {
     EXPECT_FALSE(shower._isActive);
     EXPECT_FALSE(pipe.activeSelf());
     EXPECT_FLOAT_EQ(pipe.transform().localPosition().y, 3.0f);
+}
+
+// A dropped coin is a body of its own, off the player: it leaves the pipe at the runner's speed, so
+// it keeps above the jar it falls into, and the runner turning away does not drag it along.
+TEST_F(ShowerTest, ADroppedCoinFallsFreeOfThePlayerAtThePipesSpeed) {
+    TouchWithTable();
+    const engine::Ref<engine::SceneObject> first = shower.preparedObjects.front();
+    EXPECT_EQ(first->transform().parent(), &w.playerObject->transform()) << "waiting, hidden";
+    w.Seconds(1.8);
+    ASSERT_EQ(Prepared(), 3);
+    ASSERT_TRUE(first && first->activeSelf());
+    EXPECT_EQ(first->transform().parent(), &w.level->transform());
+    const engine::Vec3 v = first->GetComponent<engine::Rigidbody>()->velocity();
+    EXPECT_NEAR(v.z, w.runner->cachedMoveSpeed, 0.05f);
+    EXPECT_NEAR(v.x, 0.0f, 1e-3f);
+
+    const float x = first->transform().position().x;
+    engine::Vec3 p = w.playerObject->transform().position();
+    p.x += 2.0f;
+    w.playerObject->transform().SetPosition(p);
+    w.Frames(1);
+    EXPECT_NEAR(first->transform().position().x, x, 0.05f) << "left where it falls";
 }
 
 TEST_F(ShowerTest, CoinsWorthNothingCannotHangThePreparation) {
