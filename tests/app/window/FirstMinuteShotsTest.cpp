@@ -25,6 +25,7 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/Window.h"
+#include "engine/text/Text3D.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/Coin.h"
@@ -278,6 +279,34 @@ TEST_F(FirstMinuteShots, LevelOneStartMidRunAndWinScreenShowTheJarTheCoinsAndThe
                   .matching,
               2000)
         << "the orange CONVERT button";
+
+    // The money card covers the world whole: a bright 3D text standing behind it leaves the card
+    // as it was (within its rounded corners).
+    const Box card = RectBox("LevelEndUI/LevelEndView/WinPanel/MoneyCard");
+    const Box inside{card.x0 + 28, card.y0 + 28, card.x1 - 28, card.y1 - 28};
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const engine::Ray ray =
+        cam->ScreenPointToRay({(card.x0 + card.x1) * 0.5f, 960.0f - (card.y0 + card.y1) * 0.5f});
+    auto& board = e.CreateObject("BrightBoard", &level->transform());
+    board.transform().SetPosition(ray.GetPoint(6.0f));
+    board.transform().SetRotation(cam->transform().rotation());
+    auto& text = board.AddComponent<engine::Text3D>();
+    text.text = "WWWWWW";
+    text.fontSize = 1.0f;
+    const engine::RgbaImage behind = Shot("win_text_behind");
+    int changed = 0;
+    for (int y = inside.y0; y < inside.y1; ++y) {
+        for (int x = inside.x0; x < inside.x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * 540 + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(win.pixels[i + c] - behind.pixels[i + c]) > 6) {
+                    ++changed;
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(changed, 0) << "pixels of the money card changed by a 3D text behind it";
 }
 
 }  // namespace
