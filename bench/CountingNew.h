@@ -1,16 +1,14 @@
 #pragma once
-// Counts heap allocations: read bench::gAllocations around what is measured. Include it from
-// exactly one source file of a benchmark or test program. It replaces operator new; a sanitizer
-// build keeps its own allocator (a replaced new would not pair with its delete across libraries)
-// and counts every allocation, malloc included, through the sanitizer's hook instead.
-#include <atomic>
+// Counts heap allocations: read bench::gAllocations (bench/Allocations.h) around what is
+// measured. Include it from exactly one source file of a benchmark or test program. It replaces
+// operator new; a sanitizer build keeps its own allocator (a replaced new would not pair with its
+// delete across libraries) and counts every allocation, malloc included, through the sanitizer's
+// hook instead.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 
-namespace bench {
-inline std::atomic<size_t> gAllocations{0};
-}
+#include "bench/Allocations.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 

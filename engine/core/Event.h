@@ -38,6 +38,10 @@ struct EventListener {
     const std::string& (*ownerName)() = &UnownedListenerName;
     std::array<unsigned char, 16> key{};
     uint64_t token = 0;
+    // A method of the owner is called through method (its pointer kept in key), which needs no
+    // heap as a std::function holding the owner and a 16-byte member pointer would; any other
+    // callable is held in fn.
+    void (*method)(const EventListener&, Args...) = nullptr;
     std::function<void(Args...)> fn;
 
     bool Dead() const { return hasOwner && Resolve(owner) == nullptr; }
@@ -53,7 +57,10 @@ bool CallListeners(const std::vector<EventListener<Args...>>& list, Passed&&... 
             continue;
         }
         try {
-            l.fn(args...);
+            if (l.method != nullptr)
+                l.method(l, args...);
+            else
+                l.fn(args...);
         } catch (const std::exception& e) {
             LogHandlerFailure(l.ownerName(), e.what());
         } catch (...) {
@@ -103,7 +110,11 @@ public:
         Listener l;
         Bind(l, owner);
         SetKey(l, method);
-        l.fn = [owner, method](Args... a) { (owner->*method)(a...); };
+        l.method = [](const Listener& self, Args... a) {
+            M m;
+            std::memcpy(&m, self.key.data(), sizeof(M));
+            (static_cast<C*>(const_cast<void*>(self.ownerPtr))->*m)(a...);
+        };
         Add(std::move(l));
     }
     template <class C, class M>
@@ -179,15 +190,22 @@ private:
         std::memcpy(l.key.data(), &m, sizeof(M));
     }
 
-    // The list to change: copied first only while a raise or a snapshot still reads it.
+    // The list to change: copied first only while a raise or a snapshot still reads it. It starts
+    // with room for a few subscribers, and a copy keeps the room of the list it copies, so that
+    // the components that join as they first show do not grow it in the middle of play.
     List& Writable() {
         if (!list_) {
             list_ = std::make_shared<List>();
+            list_->reserve(kFirstRoom);
         } else if (list_.use_count() > 1) {
-            list_ = std::make_shared<List>(*list_);
+            auto copy = std::make_shared<List>();
+            copy->reserve(list_->capacity());
+            copy->assign(list_->begin(), list_->end());
+            list_ = std::move(copy);
         }
         return *list_;
     }
+    static constexpr size_t kFirstRoom = 8;
     uint64_t Add(Listener l) {
         l.token = ++nextToken_;
         Writable().push_back(std::move(l));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bench/Allocations.h"
 #include "tests/engine/core/Probe.h"
 
 using namespace enginetest;
@@ -87,6 +88,31 @@ TEST(Event, UnsubscribeRemovesOnlyThatPair) {
     ev.Unsubscribe(&a, &Listener::OnValue);
     ev.Invoke(1);
     EXPECT_EQ(seen, (std::vector<int>{1}));
+}
+
+// The components of a screen shown for the first time join its events in play: a method of an
+// owner, or a few of them, joins without touching the heap once the event has its first.
+TEST(Event, MethodsJoinWithoutAllocating) {
+    TestEngine t;
+    std::vector<int> seen;
+    seen.reserve(16);
+    std::vector<Listener*> owners;
+    for (int i = 0; i < 8; ++i) {
+        Listener& l = t.engine.CreateObject("l").AddComponent<Listener>();
+        l.seen = &seen;
+        l.tag = i + 1;
+        owners.push_back(&l);
+    }
+    engine::Event<int> ev;
+    ev.Subscribe(owners[0], &Listener::OnValue);
+    const size_t before = bench::gAllocations;
+    for (size_t i = 1; i < owners.size(); ++i) ev.Subscribe(owners[i], &Listener::OnValue);
+    ev.Invoke(5);
+    ev.Unsubscribe(owners[3], &Listener::OnValue);
+    ev.Invoke(6);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(seen, (std::vector<int>{105, 205, 305, 405, 505, 605, 705, 805, 106, 206, 306, 506,
+                                      606, 706, 806}));
 }
 
 TEST(Event, CallablesBoundToAnOwnerLiveAsLongAsIt) {
