@@ -141,6 +141,8 @@ void PlayerController::LoadFanus(int index) {
     fanusController = fanus;
     fanus->NumberOfMoneyCapacity = entry.NumberOfMoneyCapacity;
     fanus->ValueCapacity = entry.ValueCapacity;
+    // Room for its coins as it is loaded, not in the first frame of play that starts it.
+    fanus->ReserveForCapacity();
     fanus->transform().SetLocalPosition({0, 0, 0});
 }
 

@@ -30,13 +30,27 @@ void PlayHaptic(engine::HapticPreset preset) {
     if (auto haptics = HapticTimerController::Request()) haptics->PlayPreset(preset);
 }
 
+// The most coins a table carries at once: a pile's whole stream (60 at most in the game's piles)
+// landing on it, with room to spare.
+constexpr int kMostCoins = 64;
+
 }  // namespace
+
+void WorkTableObject::OnCreate() {
+    // The coins hopping onto the table hang under its work place on the way, and are gathered
+    // when the table hands them on: room for them as the table is made, with its level.
+    if (engine::Transform* place = workPlace.Get()) place->ReserveChildren(kMostCoins);
+    coins_.reserve(kMostCoins);
+}
 
 void WorkTableObject::Start() {
     _playerController = PlayerController::Request();
-    // The coins hopping onto the table hang under its work place on the way.
-    if (engine::Transform* place = workPlace.Get()) place->ReserveChildren(64);
     engine::LogDataProblems(*this);
+}
+
+const std::vector<Coin*>& WorkTableObject::Coins() {
+    sceneObject().GetComponentsInChildren<Coin>(coins_);
+    return coins_;
 }
 
 FrontStackController* WorkTableObject::Stack() const {
@@ -250,7 +264,7 @@ void WorkTableObject::ShrinkAndDestroy() {
 }
 
 void WorkTableObject::ThrowCoinsOff() {
-    for (Coin* coin : GetComponentsInChildren<Coin>()) {
+    for (Coin* coin : Coins()) {
         coin->ThrowCoinToAir({100.0f * engine().random.Range(-5.0f, 5.0f), 1000.0f,
                               100.0f * engine().random.Range(0.0f, 5.0f)});
     }
@@ -282,7 +296,7 @@ engine::Routine WorkTableObject::ThrowTable(engine::Vec3 tableForce, float coinF
         body->AddTorque({0, 0, -torqueForce}, engine::ForceMode::VelocityChange);
     }
     co_await engine::NextFrame();
-    for (Coin* coin : GetComponentsInChildren<Coin>()) {
+    for (Coin* coin : Coins()) {
         coin->ThrowCoinToAir({coinForce * engine().random.Range(-5.0f, 5.0f), 10.0f * coinForce,
                               coinForce * engine().random.Range(0.0f, 5.0f)});
     }
@@ -311,7 +325,7 @@ void WorkTableObject::GetThrown(const engine::Vec3& throwForce) {
 }
 
 void WorkTableObject::ThrowMoniesToPlayerAndDestroyThisTable() {
-    for (Coin* coin : GetComponentsInChildren<Coin>()) coin->TriggerJumpToPlayer();
+    for (Coin* coin : Coins()) coin->TriggerJumpToPlayer();
     if (FrontStackController* stack = Stack()) stack->RemoveFromStack(*this);
     DisableColliders();
     followTransform.Reset();

@@ -21,6 +21,7 @@ class SceneObject;
 class Transform;
 }  // namespace engine
 
+class Coin;
 class FrontStackController;
 class JumpPadScript;
 class PlayerController;
@@ -90,6 +91,7 @@ public:
     void LevelUpParticle();
 
     void CheckData(std::vector<std::string>& problems) const override;
+    void OnCreate() override;
     void Start() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
@@ -101,9 +103,12 @@ private:
     void DisableColliders();
     void ShrinkAndDestroy();
     void ThrowCoinsOff();
+    // The coins on the table now, gathered into coins_.
+    const std::vector<Coin*>& Coins();
     engine::Routine ThrowTable(engine::Vec3 tableForce, float coinForce, float torqueForce);
 
     engine::Ref<PlayerController> _playerController;
+    std::vector<Coin*> coins_;
 };
 
 ENGINE_ENUM(WorkTableObject::mathSystem, Additive, Multiply, Substract)
