@@ -18,14 +18,6 @@ namespace {
 using TamselTemplate::Controllers::GameController;
 using TamselTemplate::Managers::GameManager;
 
-std::vector<std::pair<std::string, int>> DoorsOwing(engine::Engine& e) {
-    std::vector<std::pair<std::string, int>> out;
-    for (HeavenDoorScript* door : e.FindObjectsOfType<HeavenDoorScript>(true))
-        out.emplace_back(door->saveID, door->currentHealth);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::vector<std::pair<std::string, int>> DoorsSaved(
     engine::Engine& e, const std::vector<std::pair<std::string, int>>& doors) {
     std::vector<std::pair<std::string, int>> out;
@@ -72,6 +64,10 @@ void LevelLog::Announced() {
     trackingMoney_ = true;
     resultFrame_.reset();
     awaitingClose_ = false;
+    // The level's doors stand once it is announced: their list and names are made now, so that
+    // its start in play fills them in place.
+    e_.FindObjectsOfType<HeavenDoorScript>(doors_, true);
+    for (HeavenDoorScript* door : doors_) level_.doorsAtStart.emplace_back(door->saveID, 0);
 }
 
 void LevelLog::Started() {
@@ -81,7 +77,14 @@ void LevelLog::Started() {
     using Types = LevelStartUpgradeSystem::LevelStartUpgradeTypes;
     level_.tableUpgrade = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::PlayerTableUpgrade);
     level_.goldMultiplier = LevelStartUpgradeSystem::ReturnCurrentLevel(Types::GoldMultiplier);
-    level_.doorsAtStart = DoorsOwing(e_);
+    e_.FindObjectsOfType<HeavenDoorScript>(doors_, true);
+    level_.doorsAtStart.resize(doors_.size());
+    for (size_t i = 0; i < doors_.size(); ++i) {
+        // Assigned into the names made at the announcement, which keep their room.
+        level_.doorsAtStart[i].first = doors_[i]->saveID;
+        level_.doorsAtStart[i].second = doors_[i]->currentHealth;
+    }
+    std::sort(level_.doorsAtStart.begin(), level_.doorsAtStart.end());
     walletAtStart_ = game_->Money;
     statsDue_ = keepStats_;
 }

@@ -16,6 +16,7 @@
 namespace engine {
 class Engine;
 }
+class HeavenDoorScript;
 namespace TamselTemplate::Controllers {
 class GameController;
 }
@@ -53,6 +54,7 @@ private:
     engine::Ref<TamselTemplate::Controllers::GameController> game_;
     engine::Ref<TamselTemplate::Managers::GameManager> manager_;
     std::vector<uint64_t> tokens_;
+    std::vector<HeavenDoorScript*> doors_;  // scratch of the level's doors, kept for its room
     uint64_t moneyToken_ = 0;
     SimLevel level_;
     int walletAtAnnounce_ = 0;
