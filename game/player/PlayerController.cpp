@@ -102,6 +102,7 @@ void PlayerController::ResetPlayer() {
     currentFanusLevel = 0;
     LoadFanus(0);
     PrepareFanuses();
+    ReserveLevelRoom();
     if (currentlyHeldObject) engine().Destroy(*currentlyHeldObject);
 }
 

@@ -176,6 +176,7 @@ private:
     void DropPaperMoney();
     void PrepareMoney(float distance);
     void PreparePools();
+    void ReserveLevelRoom();
     void PrepareLandingCombo();
     // A tween of the level money to end over duration, written through the game manager.
     void TweenLevelMoney(int end, float duration);

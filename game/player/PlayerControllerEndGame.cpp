@@ -16,6 +16,7 @@
 #include "game/levelend/HeavenDoorScript.h"
 #include "game/levelend/LevelEndBuildingBlock.h"
 #include "game/player/Coin.h"
+#include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
 #include "game/player/PlayerController.h"
 #include "game/track/WorkTableObject.h"
@@ -98,6 +99,18 @@ void PlayerController::PreparePools() {
     if (endGameMoneyTemplate) engine::Pool::Prewarm(endGameMoneyTemplate, kMostPaperMoney);
     if (goldText) engine::Pool::Prewarm(goldText, kMostGoldTexts);
     PrepareLandingCombo();
+}
+
+// The run's drops and the coins thrown off the tables hang under the level's root in play: it gets
+// room for the most of them as it is made (the coins as many as its piles carry at most).
+void PlayerController::ReserveLevelRoom() {
+    engine::Transform* root = ActiveLevelRoot();
+    if (root == nullptr) return;
+    int coins = 0;
+    for (CollectibleObjectScript* pile :
+         root->sceneObject().GetComponentsInChildren<CollectibleObjectScript>(true))
+        coins += std::max(pile->maxStackCount, 0);
+    root->ReserveChildren(root->childCount() + kMostPaperMoney + kMostGoldTexts + coins);
 }
 
 // The run's drops come from the pool, filled here once, so that the walk itself allocates nothing.
