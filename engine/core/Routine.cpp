@@ -35,17 +35,20 @@ thread_local bool tFramesGone = false;
 constexpr std::size_t kKeptFrames = 128;
 
 // Frames laid up front in each class up to 512 bytes: a burst of routines of one kind (a glass
-// filling with coins at once) finds its frames the first time too.
+// filling with coins at once) finds its frames the first time too. The larger classes, up to
+// 4 KiB, get a couple each (about 250 KiB in all): the long sequences of a level (its end-game
+// run, a glass emptying) run one or two at a time and find theirs the first time as well.
 constexpr std::size_t kLaidFrames = 64;
 constexpr std::size_t kLaidClasses = 8;
+constexpr std::size_t kLaidLargeFrames = 2;
 
 struct FrameStore {
     std::vector<void*> free[kFrameClasses];
     FrameStore() {
         for (auto& list : free) list.reserve(kKeptFrames);
         if (!kKeepFrames) return;
-        for (std::size_t c = 1; c <= kLaidClasses; ++c)
-            for (std::size_t i = 0; i < kLaidFrames; ++i)
+        for (std::size_t c = 1; c < kFrameClasses; ++c)
+            for (std::size_t i = 0; i < (c <= kLaidClasses ? kLaidFrames : kLaidLargeFrames); ++i)
                 free[c].push_back(::operator new(c* kFrameClass));
     }
     ~FrameStore() {

@@ -22,6 +22,12 @@ using TamselTemplate::Managers::GameManager;
 
 LevelEndManager::Plan LevelEndManager::PlanRun(int money) const {
     Plan plan;
+    PlanRun(money, plan);
+    return plan;
+}
+
+void LevelEndManager::PlanRun(int money, Plan& plan) const {
+    plan.stoppingPoints.clear();
     int64_t reach = money;
     for (const auto& ref : levelEndBuildingBlocks) {
         LevelEndBuildingBlock* block = ref.Get();
@@ -36,11 +42,11 @@ LevelEndManager::Plan LevelEndManager::PlanRun(int money) const {
         }
     }
     plan.reach = static_cast<int>(reach);
-    return plan;
 }
 
 void LevelEndManager::Start() {
     engine::LogDataProblems(*this);
+    plan_.stoppingPoints.reserve(levelEndBuildingBlocks.size());
 }
 
 void LevelEndManager::CheckData(std::vector<std::string>& problems) const {
@@ -82,11 +88,11 @@ void LevelEndManager::OnTriggerEnter(engine::Collider& other) {
         PlayerController* player = obj.GetComponentInParent<PlayerController>();
         if (player == nullptr) player = PlayerController::Instance().Get();
         if (player == nullptr) return;
-        const Plan plan = PlanRun(money);
+        PlanRun(money, plan_);
         float maxZ = player->transform().position().z;
         if (player->cashPerDistanceLevelEnd > 0.0f)
-            maxZ += static_cast<float>(plan.reach) / player->cashPerDistanceLevelEnd;
-        player->StartEndGameSequence(plan.stoppingPoints, maxZ);
+            maxZ += static_cast<float>(plan_.reach) / player->cashPerDistanceLevelEnd;
+        player->StartEndGameSequence(plan_.stoppingPoints, maxZ);
         if (auto game = GameController::Instance(); game && !framingWin_) {
             framingWin_ = true;
             game->OnGameWin.Subscribe(this, &LevelEndManager::FrameRunWin);

@@ -31,6 +31,8 @@ public:
     // The doors that money reaches: those still owing whose cost lies within reach, reach
     // falling by each door it pays in full and ending at a door it cannot.
     Plan PlanRun(int money) const;
+    // The same into out, whose room is kept.
+    void PlanRun(int money, Plan& out) const;
 
     void OnTriggerEnter(engine::Collider& other) override;
     void Start() override;
@@ -41,4 +43,5 @@ private:
     // fanus completion, would look straight into the door the player stopped at.
     void FrameRunWin();
     bool framingWin_ = false;
+    Plan plan_;  // with room for every block from the level's start
 };

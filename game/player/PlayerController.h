@@ -141,8 +141,7 @@ public:
     // new level arriving meanwhile ends the run and forgets them.
     void StartEndGameSequence(const std::vector<LevelEndBuildingBlock*>& stoppingPoints,
                               float playerMaxMoveZ);
-    engine::Routine EndGameSequence(std::vector<engine::Ref<LevelEndBuildingBlock>> doors,
-                                    float playerMaxMoveZ);
+    engine::Routine EndGameSequence(float playerMaxMoveZ);
     void SpawnLastMoney();
     void PlayContinuousLevelEndParticle(bool isStart);
     void CheckMoneyEarn();
@@ -205,6 +204,8 @@ private:
     std::vector<int> replacedTiers_;
     std::vector<engine::Ref<Coin>> replacedIncoming_;
     engine::RoutineId endGame_;
+    // The doors the run stops at, in its order; room for the level's blocks as it is made.
+    std::vector<engine::Ref<LevelEndBuildingBlock>> endGameDoors_;
     // Kept for every combo: starts over from the start pitch after a second without a landing.
     engine::Ref<TamselTemplate::Helper::AudioController> landingCombo_;
     // Landing clips that may sound at once (a short clip, a landing a frame at most).

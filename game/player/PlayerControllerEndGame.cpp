@@ -15,6 +15,7 @@
 #include "game/flow/ActiveLevel.h"
 #include "game/levelend/HeavenDoorScript.h"
 #include "game/levelend/LevelEndBuildingBlock.h"
+#include "game/levelend/LevelEndManager.h"
 #include "game/player/Coin.h"
 #include "game/player/CollectibleObjectScript.h"
 #include "game/player/FanusController.h"
@@ -80,8 +81,7 @@ void PlayerController::StartEndGameSequence(
     if (auto* animator = GetComponent<engine::Animator>()) animator->applyRootMotion = false;
     timer = 0.0f;
     droppedMoney_ = 0;
-    std::vector<engine::Ref<LevelEndBuildingBlock>> doors(stoppingPoints.begin(),
-                                                          stoppingPoints.end());
+    endGameDoors_.assign(stoppingPoints.begin(), stoppingPoints.end());
     float farthest = playerMaxMoveZ;
     for (LevelEndBuildingBlock* b : stoppingPoints) {
         if (b != nullptr && b->dedicatedDoor)
@@ -90,7 +90,7 @@ void PlayerController::StartEndGameSequence(
     PrepareMoney(farthest - z);
     // What the run earns and pays reaches the save only with its win.
     if (_gameController) _gameController->HoldSaves();
-    endGame_ = StartRoutine(EndGameSequence(std::move(doors), playerMaxMoveZ));
+    endGame_ = StartRoutine(EndGameSequence(playerMaxMoveZ));
 }
 
 // The most a run can drop waits in the pools from the game's start on (pooled copies outlive the
@@ -111,6 +111,9 @@ void PlayerController::ReserveLevelRoom() {
          root->sceneObject().GetComponentsInChildren<CollectibleObjectScript>(true))
         coins += std::max(pile->maxStackCount, 0);
     root->ReserveChildren(root->childCount() + kMostPaperMoney + kMostGoldTexts + coins);
+    // And the run's list of doors, as many as the level has blocks.
+    for (LevelEndManager* line : root->sceneObject().GetComponentsInChildren<LevelEndManager>(true))
+        endGameDoors_.reserve(line->levelEndBuildingBlocks.size());
 }
 
 // The run's drops come from the pool, filled here once, so that the walk itself allocates nothing.
@@ -141,8 +144,7 @@ void PlayerController::TweenLevelMoney(int end, float duration) {
         .SetEase(engine::Ease::OutQuad);
 }
 
-engine::Routine PlayerController::EndGameSequence(
-    std::vector<engine::Ref<LevelEndBuildingBlock>> doors, float playerMaxMoveZ) {
+engine::Routine PlayerController::EndGameSequence(float playerMaxMoveZ) {
     if (auto camera = CameraController::Request())
         camera->SetCameraStatus(CameraStatus::SpeedCamera);
     if (moneyFieldObject) tween::LocalMoveY(moneyFieldObject->transform(), 0.5f, 0.2f);
@@ -196,7 +198,7 @@ engine::Routine PlayerController::EndGameSequence(
     };
 
     int previousCost = 0;
-    for (const auto& blockRef : doors) {
+    for (const auto& blockRef : endGameDoors_) {
         LevelEndBuildingBlock* block = blockRef.Get();
         HeavenDoorScript* currentDoor =
             block ? block->sceneObject().GetComponentInChildren<HeavenDoorScript>() : nullptr;
