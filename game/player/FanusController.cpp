@@ -43,6 +43,7 @@ void FanusController::ReserveForCapacity() {
     // The glass's lists grow to its capacity while it fills: room for it now, not mid-run.
     const size_t held = HeldRoom();
     _catchedCoins.reserve(held);
+    _emptying.reserve(held);
     _incomingCoin.reserve(kCoinsThrownAtEnd);
     // A predecessor's tiers: a smaller glass than this one as the catalogue goes.
     _bornTiers.reserve(held);
@@ -229,9 +230,22 @@ engine::Routine FanusController::EmptyGlass() {
     currentValue = 0;
     const size_t n = _catchedCoins.size();
     const float wait = n == 0 ? 0.1f : static_cast<float>(3 / static_cast<int>(n));
-    const std::vector<engine::Ref<Coin>> caught = _catchedCoins;
-    for (const auto& c : caught) {
-        if (c) c->Destroy();
+    // The coins as they stand now go into the kept list; an emptying that starts while another
+    // runs takes a copy of its own.
+    std::vector<engine::Ref<Coin>> own;
+    const bool kept = !_emptyingBusy;
+    std::vector<engine::Ref<Coin>>& caught = kept ? _emptying : own;
+    caught.assign(_catchedCoins.begin(), _catchedCoins.end());
+    struct Busy {
+        bool* flag;
+        ~Busy() {
+            if (flag != nullptr) *flag = false;
+        }
+    } busy{kept ? &_emptyingBusy : nullptr};
+    if (kept) _emptyingBusy = true;
+    // By index: the kept list may move to a larger room (a reservation) while this waits.
+    for (size_t i = 0; i < caught.size(); ++i) {
+        if (Coin* c = caught[i].Get()) c->Destroy();
         if (wait > 0.0f) {
             co_await engine::Seconds(wait);
         } else {

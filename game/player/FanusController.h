@@ -93,6 +93,10 @@ private:
     engine::Routine EmptyGlass();
 
     std::vector<engine::Ref<Coin>> _catchedCoins;
+    // What an emptying destroys one by one: the caught coins as it began, in a list kept for its
+    // room.
+    std::vector<engine::Ref<Coin>> _emptying;
+    bool _emptyingBusy = false;
     std::vector<engine::Ref<Coin>> _incomingCoin;
     // What Kill and Born hold until their shrink or growth ends, kept here so that their tweens'
     // callbacks capture no more than this.
