@@ -46,6 +46,11 @@ void Take(ObjectIndex::List<P>*& held, uint64_t serial,
 }
 
 template <class P>
+void Room(std::vector<P>& list, size_t lists) {
+    if (list.capacity() < lists) list.reserve(std::max(lists, 2 * list.capacity()));
+}
+
+template <class P>
 void SweepAll(std::vector<ObjectIndex::List<P>*>& dirtyLists) {
     for (ObjectIndex::List<P>* list : dirtyLists) {
         std::erase_if(list->entries,
@@ -66,6 +71,9 @@ void ObjectIndex::Add(Component& c) {
     if (b == nullptr) {
         buckets_.push_back(std::make_unique<Bucket>());
         b = buckets_.back().get();
+        // A list goes into the dirty ones at most once until the sweep: room for all of them,
+        // so that a busy frame's removals never grow it.
+        Room(dirtyBuckets_, buckets_.size());
     }
     Insert(b->entries, c.serial_, &c);
     c.bucket_ = b;
@@ -77,7 +85,10 @@ void ObjectIndex::Remove(Component& c) {
 
 ObjectIndex::TagList& ObjectIndex::ListOf(const std::string& tag) {
     auto it = tags_.find(std::string_view(tag));
-    if (it == tags_.end()) it = tags_.emplace(tag, TagList{}).first;
+    if (it == tags_.end()) {
+        it = tags_.emplace(tag, TagList{}).first;
+        Room(dirtyTags_, tags_.size());
+    }
     return it->second;
 }
 

@@ -51,6 +51,31 @@ TEST(Lookup, ComponentsOfAnObjectAndItsChildrenWithoutAllocating) {
     EXPECT_EQ(pads, 5u);
 }
 
+// A level's end clears away objects of many tags and types in one frame: the indexes note the
+// lists to sweep without growing anything.
+TEST(Lookup, RemovingObjectsOfManyTagsAndTypesWithoutAllocating) {
+    TestEngine t;
+    engine::Engine& e = t.engine;
+    std::vector<engine::Ref<engine::SceneObject>> made;
+    for (int i = 0; i < 40; ++i) {
+        engine::SceneObject& o = e.CreateObject("o");
+        o.SetTag("tag" + std::to_string(i));
+        if (i % 3 == 0) o.AddComponent<Door>();
+        if (i % 3 == 1) o.AddComponent<Pad>();
+        if (i % 3 == 2) o.AddComponent<SteeredCart>();
+        made.emplace_back(&o);
+    }
+    // The objects start; the engine's first destruction makes its list of a tree once.
+    e.Destroy(e.CreateObject("first"));
+    e.Step(1.0 / 60.0);
+    const size_t before = bench::gAllocations;
+    for (auto& o : made) e.Destroy(*o);
+    e.Step(1.0 / 60.0);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(e.FindObjectOfType<Door>(), nullptr);
+    EXPECT_EQ(e.FindWithTag("tag7"), nullptr);
+}
+
 TEST(Lookup, ByTypeInCreationOrderOverDerivedTypes) {
     TestEngine t;
     engine::Engine& e = t.engine;
