@@ -239,6 +239,11 @@ void TweenManager::Stop(TweenData& t, bool complete) {
 }
 
 void TweenManager::OnTweens() {
+    // A level made since the last update grew the object table: the lists of targets follow it
+    // now, in that level's first frames, so that its objects' first tweens in play find theirs.
+    if (const detail::ObjectTable* table = detail::CurrentTable();
+        table != nullptr && byTarget_.size() < table->slots.capacity())
+        byTarget_.resize(table->slots.capacity());
     const TimeState& time = engine().time;
     const float scaledDt = time.deltaTime;
     const float realDt = time.unscaledDeltaTime;

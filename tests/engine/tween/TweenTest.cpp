@@ -235,6 +235,22 @@ TEST_F(TweenTest, ValueTweensGoThroughTheGetterAndSetter) {
     EXPECT_EQ(color, engine::Color(0.5f, 0.5f, 0, 0.5f));
 }
 
+// A level built in one go grows the engine's object table; the first tween of one of its objects,
+// frames later, finds the manager ready for it.
+TEST_F(TweenTest, ObjectsOfALevelJustBuiltTweenWithoutAllocating) {
+    tween::MoveY(tr, 1.0f, 0.25f);  // the manager has made its room
+    Frames(1);
+    std::vector<engine::Transform*> level;
+    level.reserve(5000);
+    for (int i = 0; i < 5000; ++i) level.push_back(&engine.CreateObject("piece").transform());
+    Frames(2);
+    const size_t before = bench::gAllocations;
+    tween::MoveY(*level.back(), 3.0f, 1.0f);
+    Frames(1);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_TRUE(tween::IsTweening(*level.back()));
+}
+
 // Value tweens whose getter and setter hold a pointer are made, run and ended without taking
 // anything from the heap, once the manager has room for them.
 TEST_F(TweenTest, ValueTweensTakeNothingFromTheHeap) {
