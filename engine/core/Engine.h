@@ -66,6 +66,10 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    // How many components of type T (or derived) exist, active or not: an upper bound while
+    // those removed in this frame await its sweep. Allocates nothing once T has been looked up.
+    template <class T>
+    size_t CountObjectsOfType() const;
     // First object with the tag in creation order, active unless includeInactive; read from an
     // index of the objects by tag.
     SceneObject* FindWithTag(std::string_view tag, bool includeInactive = false) const;
@@ -321,6 +325,14 @@ void Engine::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const
         std::sort(out.begin(), out.end(),
                   [&serial](const T* a, const T* b) { return serial(a) < serial(b); });
     }
+}
+
+template <class T>
+size_t Engine::CountObjectsOfType() const {
+    size_t n = 0;
+    for (const ObjectIndex::Bucket* b : index_.BucketsFor(TypeSlot<T>(), &IsA<T>))
+        n += b->entries.size();
+    return n;
 }
 
 // Marks an object to survive scene loads.

@@ -3,10 +3,27 @@
 #include <algorithm>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/Engine.h"
 #include "engine/core/PtrList.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleEffect.h"
 
 namespace engine {
+
+namespace {
+template <class T>
+void KeepRoom(std::vector<T*>& list, size_t existing) {
+    if (list.capacity() < existing) list.reserve(std::max(existing, 2 * list.capacity()));
+}
+}  // namespace
+
+void RenderWorld::OnEndOfFrame() {
+    KeepRoom(meshes_, engine().CountObjectsOfType<MeshRenderer>());
+    KeepRoom(particles_, engine().CountObjectsOfType<ParticleEffect>());
+    KeepRoom(shadows_, engine().CountObjectsOfType<BlobShadow>());
+}
 
 void RenderWorld::Add(MeshRenderer& m) {
     AddUnique(meshes_, m);

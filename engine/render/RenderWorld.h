@@ -57,6 +57,10 @@ class RenderWorld final : public Service {
 public:
     explicit RenderWorld(Engine& e) : Service(e, ServiceOrder::Render) {}
 
+    // The lists keep room for every drawable that exists, enabled or not (a pool's waiting
+    // copies, a level's hidden parts), so that showing them never grows a list in play.
+    void OnEndOfFrame() override;
+
     // Drawn with while no Light component is enabled.
     DirectionalLight light;
     // A line the window shows across the middle over everything, the rest dimmed (e.g.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/CountingNew.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BlobShadow.h"
@@ -279,6 +280,45 @@ TEST_F(ParticleTest, SpeedAndSizeVaryAndParticlesShrinkOverTheirLife) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(math::VecEqual(a.particles()[i].velocity, b.particles()[i].velocity));
     }
+}
+
+// A pool's waiting copies and a level's hidden parts are drawn once they show: the world has made
+// room for them by the end of the frame they were made in, and showing them grows no list.
+TEST_F(RenderModelTest, HiddenDrawablesShowWithoutGrowingTheWorld) {
+    auto& w = e.GetService<RenderWorld>();
+    e.CreateObject("Shown").AddComponent<MeshRenderer>();
+    e.Step(1.0 / 60.0);
+    struct Plain : Component {};
+    std::vector<SceneObject*> hidden, plain;
+    for (int i = 0; i < 20; ++i) {
+        auto& copy = e.CreateObject("Copy");
+        auto& other = e.CreateObject("Other");
+        copy.SetActive(false);
+        other.SetActive(false);
+        for (int j = 0; j < 15; ++j) {
+            auto& part = e.CreateObject("Part", &copy.transform());
+            part.AddComponent<MeshRenderer>();
+            part.AddComponent<BlobShadow>();
+            auto& stand = e.CreateObject("Stand", &other.transform());
+            stand.AddComponent<Plain>();
+            stand.AddComponent<Plain>();
+        }
+        hidden.push_back(&copy);
+        plain.push_back(&other);
+    }
+    e.Step(1.0 / 60.0);
+    // The engine's own lists (its two of the components to start) grow to such a showing with
+    // as many components that draw nothing.
+    for (int round = 0; round < 2; ++round) {
+        for (SceneObject* other : plain) other->SetActive(true);
+        for (SceneObject* other : plain) other->SetActive(false);
+        e.Step(1.0 / 60.0);
+    }
+    const size_t before = bench::gAllocations;
+    for (SceneObject* copy : hidden) copy->SetActive(true);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(w.meshRenderers().size(), 301u);
+    EXPECT_EQ(w.blobShadows().size(), 300u);
 }
 
 TEST_F(RenderModelTest, LightComponentsAndBlobShadowsJoinTheWorld) {
