@@ -190,7 +190,10 @@ SqliteStore::Failure SqliteStore::Init(const fs::path& path, std::chrono::millis
             SQLITE_OK ||
         sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)",
                            -1, &set_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &del_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "BEGIN IMMEDIATE", -1, &begin_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "COMMIT", -1, &commit_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, "ROLLBACK", -1, &rollback_, nullptr) != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         return Failure::kOther;
     }
@@ -280,7 +283,10 @@ void SqliteStore::Close() {
     sqlite3_finalize(get_);
     sqlite3_finalize(set_);
     sqlite3_finalize(del_);
-    get_ = set_ = del_ = nullptr;
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
+    get_ = set_ = del_ = begin_ = commit_ = rollback_ = nullptr;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -340,21 +346,31 @@ bool SqliteStore::Write(const StoreEntry& e) {
     return Write(e.key, kString, t.data(), static_cast<int>(t.size()), 0, 0);
 }
 
+bool SqliteStore::Run(sqlite3_stmt* statement, std::string& error) {
+    const int rc = sqlite3_step(statement);
+    const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+    if (!ok) error = sqlite3_errmsg(db_);
+    sqlite3_reset(statement);
+    return ok;
+}
+
+// Through statements prepared with the store: a batch held for a level's win is written without
+// compiling SQL in that frame.
 bool SqliteStore::SetBatch(std::span<const StoreEntry> entries) {
     std::string error;
-    if (!Exec("BEGIN IMMEDIATE", error)) {
+    if (!Run(begin_, error)) {
         Log::Error("Could not save to {}: {}", path_.string(), error);
         return false;
     }
     for (const StoreEntry& e : entries) {
         if (!Write(e)) {
-            Exec("ROLLBACK", error);
+            Run(rollback_, error);
             return false;
         }
     }
-    if (!Exec("COMMIT", error)) {
+    if (!Run(commit_, error)) {
         Log::Error("Could not save to {}: {}", path_.string(), error);
-        Exec("ROLLBACK", error);
+        Run(rollback_, error);
         return false;
     }
     return true;

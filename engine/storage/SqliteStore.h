@@ -55,6 +55,8 @@ private:
     // What the last SQLite failure means; fills in error when it is empty.
     Failure LastFailure(std::string& error) const;
     bool Exec(const char* sql, std::string& error);
+    // Steps a prepared statement through and resets it.
+    bool Run(sqlite3_stmt* statement, std::string& error);
     void Close();
     enum Type { kInt = 0, kFloat = 1, kString = 2 };
     bool Write(std::string_view key, Type type, const void* blob, int size, double number,
@@ -66,6 +68,9 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
     std::filesystem::path path_;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CountingNew.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/SqliteStore.h"
 
@@ -376,6 +377,20 @@ TEST_F(StoreTest, BatchWritesEveryKeyTogether) {
     EXPECT_EQ(s->GetInt("game_level"), 4);
     EXPECT_FLOAT_EQ(s->GetFloat("volume"), 0.5f);
     EXPECT_EQ(s->GetString("name"), "f");
+}
+
+// The saves a level holds are written in the frame of its win: the batch compiles no SQL then,
+// and the store's own memory has what its statements need.
+TEST_F(StoreTest, ABatchAfterTheFirstWriteTakesNothingFromTheHeap) {
+    auto s = engine::SqliteStore::Open(dir / "save.db");
+    ASSERT_TRUE(s);
+    s->SetInt("main_money", 1);
+    const engine::StoreEntry batch[] = {
+        {"main_money", 250}, {"game_level", 4}, {"door_a", 12}, {"door_b", 0}};
+    const size_t before = bench::gAllocations;
+    EXPECT_TRUE(s->SetBatch(batch));
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(s->GetInt("door_a"), 12);
 }
 
 // A writer killed at an arbitrary moment leaves a store that opens and holds a value it wrote.
