@@ -332,7 +332,8 @@ struct PhysicsWorld::Impl {
         }
         byKey.Reserve(kReservedProxies);
         bySerial.Reserve(2 * kReservedProxies);
-        deliverCollision.contacts.reserve(64);
+        // A pair's points: up to four a manifold, one manifold for each part of a compound glass.
+        deliverCollision.contacts.reserve(4 * kReservedParts);
         pending.reserve(kReservedProxies);
         resolving.reserve(kReservedProxies);
         for (auto* list : {&triggerPairs, &nowTriggers, &triggerDiff})
