@@ -51,6 +51,9 @@ Engine::Engine(EngineOptions options)
     graveyard_.reserve(kReservedDestroys);
     componentGraveyard_.reserve(kReservedDestroys);
     table_.free.reserve(kReservedFreeSlots);
+    // A pile's coins all come out of the pool in one frame and wait there to start.
+    pendingStart_.reserve(kReservedStarts);
+    startScratch_.reserve(kReservedStarts);
     treeSpares_.reserve(8);
 }
 

@@ -253,6 +253,7 @@ private:
     // Objects destroyed in a busy frame, and free handle slots of a level, with room to spare.
     static constexpr size_t kReservedDestroys = 256;
     static constexpr size_t kReservedFreeSlots = 8192;
+    static constexpr size_t kReservedStarts = 2048;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> flushing_;                       // the queue being flushed
     std::vector<std::vector<SceneObject*>> treeSpares_;  // DestroyTree's lists, kept
