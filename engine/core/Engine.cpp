@@ -616,6 +616,9 @@ void Engine::RunStarts() {
     std::vector<PendingStart>& pending = startScratch_;
     pending.clear();
     pending.swap(pendingStart_);
+    // The list that takes the next queue gets the room this one grew to (a level's showing), so
+    // that a frame of play enabling as many finds it in whichever list is queuing.
+    if (pendingStart_.capacity() < pending.capacity()) pendingStart_.reserve(pending.capacity());
     // Queued in the order they were enabled; they start in creation order.
     const auto bySerial = [](const PendingStart& a, const PendingStart& b) {
         return a.serial < b.serial;
