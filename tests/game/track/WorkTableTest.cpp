@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "bench/CountingNew.h"
+#include "engine/pool/Pool.h"
 #include "engine/text/Text3D.h"
 #include "engine/tween/Tween.h"
+#include "game/player/Coin.h"
 #include "game/track/WorkTableObject.h"
 #include "tests/game/RoadWorld.h"
 
@@ -129,6 +132,25 @@ TEST(WorkTableTest, TwoLandingsWithinOnePunchGiveOnePunch) {
     w.Seconds(0.2);
     EXPECT_FALSE(t.isPunching);
     EXPECT_TRUE(engine::math::VecEqual(t.jumpObject->transform().localPosition(), {}));
+}
+
+// A table in the stack carries a whole stream of coins; knocked off, it throws them all off
+// through the room it has had since it was made, onto the level that made room for them as it
+// was announced.
+TEST(WorkTableTest, AKnockedOffTableThrowsAStreamOfCoinsOffWithoutAllocating) {
+    RoadWorld w;
+    w.StartLevel();
+    auto& t = w.Place<WorkTableObject>("templates/table.json", {});
+    const engine::Template coin = w.Load("templates/coin.json");
+    engine::Pool::Prewarm(coin, 40);
+    std::vector<Coin*> coins;
+    for (int i = 0; i < 40; ++i)
+        coins.push_back(engine::Pool::Spawn<Coin>(coin, t.workPlace.Get()));
+    w.Frames(2);
+    const size_t before = bench::gAllocations;
+    t.GetDestroyed();
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    for (Coin* c : coins) EXPECT_NE(c->transform().parent(), t.workPlace.Get());
 }
 
 TEST(WorkTableTest, KnockedOffTablesStopTurnOffAndShrinkAway) {
