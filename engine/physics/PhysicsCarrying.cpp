@@ -64,7 +64,9 @@ PhysicsWorld::Impl::Place PhysicsWorld::Impl::Locate(const Proxy& carrier, const
     const Proxy::Glass& g = carrier.glasses.front();
     const btVector3 q = g.at.invXform(local);
     const float radial = std::hypot(q.x(), q.z());
-    if (radial < g.radius && q.y() >= 0.0f && q.y() <= g.height) return Place::Inside;
+    // A body pressed into the floor by a hard landing, its centre below the floor's top, is still
+    // the jar's: left out, the jar would run through it when it starts.
+    if (radial < g.radius && q.y() >= -g.wall && q.y() <= g.height) return Place::Inside;
     const float margin = 0.5f * g.radius;
     if (radial > g.radius + g.wall || q.y() < -g.wall - margin || q.y() > g.height + margin)
         return Place::Out;

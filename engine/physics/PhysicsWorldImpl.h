@@ -434,7 +434,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Where a point of the carrier's frame lies against its first glass: inside the inner
-    // cylinder, or far enough out to leave.
+    // cylinder (or its floor), or far enough out to leave.
     enum class Place { Inside, Near, Out };
     static Place Locate(const Proxy& carrier, const btVector3& local);
 

@@ -93,6 +93,22 @@ void PhysicsWorld::Impl::Build(uint32_t i) {
     }
     const bool wasInWorld = p.inWorld;
     btTransform oldPose = p.obj ? p.obj->getWorldTransform() : btTransform::getIdentity();
+    // A body rebuilt in a jar's world (its shape scaled, say) goes back there where and as it
+    // moved in it. Out in the main world and in again, one that the hierarchy takes along with
+    // the jar would come back with the jar's speed added at each rebuild, and a step of the jar's
+    // motion off its place.
+    const uint32_t fromCell = p.cell;
+    struct {
+        btVector3 velocity{0, 0, 0}, spin{0, 0, 0};
+        Vec3 pos{0.0f};
+        Quat rot{1, 0, 0, 0};
+    } inCell;
+    if (const btRigidBody* old = p.obj ? p.rigid() : nullptr; fromCell != 0 && old) {
+        inCell.velocity = old->getLinearVelocity();
+        inCell.spin = old->getAngularVelocity();
+        inCell.pos = p.pos;
+        inCell.rot = p.rot;
+    }
     DestroyBullet(p);
     p.dirty = false;
     p.fallen = false;
@@ -206,6 +222,20 @@ void PhysicsWorld::Impl::Build(uint32_t i) {
         p.mass = body->mass;
         body->proxy_ = i + 1;
     }
+    if (fromCell != 0 && p.kind == Kind::Dynamic && body && cells[fromCell - 1]) {
+        btRigidBody* rb = p.rigid();
+        MoveIn(i, fromCell - 1);
+        rb->setWorldTransform(oldPose);
+        rb->setInterpolationWorldTransform(oldPose);
+        p.motion->setWorldTransform(oldPose);
+        rb->setLinearVelocity(inCell.velocity * ToBt(LinearMask(body->constraints)));
+        rb->setAngularVelocity(inCell.spin * ToBt(AngularMask(body->constraints)));
+        cells[fromCell - 1]->world.updateSingleAabb(rb);
+        ApplyBodySettings(p, *body);
+        // Where the step found it: a move of its transform since is still taken as one.
+        p.pos = inCell.pos;
+        p.rot = inCell.rot;
+    }
 }
 
 Vec3 PhysicsWorld::Impl::LinearMask(RigidbodyConstraints c) {
@@ -238,10 +268,12 @@ void PhysicsWorld::Impl::ApplyBodySettings(Proxy& p, Rigidbody& b) {
         rb->setAngularFactor(ToBt(AngularMask(b.constraints)));
         p.constraints = b.constraints;
     }
+    // In a jar's own world the glass stands still and what its contents feel is bounded: a body
+    // there is swept whatever it touches (a coin thrown onto the pile at landing speed would
+    // pass through the floor beside it), but only when fast enough to cross a wall in a step, not
+    // every coin that tumbles.
     bool wantCcd = b.collisionDetectionMode == CollisionDetectionMode::Continuous && !p.compound &&
-                   !p.touchesMover && p.minHalf > 0;
-    // In a jar's own world the glass stands still and what its contents feel is bounded: only a
-    // body fast enough to cross a wall in a step is swept there, not every coin that tumbles.
+                   (p.cell != 0 || !p.touchesMover) && p.minHalf > 0;
     const float threshold =
         !wantCcd ? 0.0f : (p.cell != 0 ? std::max(p.minHalf, kCarriedSweepMotion) : p.minHalf);
     if (threshold != p.ccdThreshold) {

@@ -225,6 +225,111 @@ TEST_F(PhysicsFixture, AFrozenPileRidesOutASwerveAndThawsWhenTheJarTips) {
     EXPECT_EQ(world().SettledCount(), 0);
 }
 
+// A fanus as the game carries one: a kinematic glass on a holder that runs at 7 m/s and steers
+// from side to side, with the coins it catches below the holder.
+struct RunningFanus {
+    SceneObject& holder;
+    SceneObject& glass;
+    static Vec3 At(int step) {
+        const float t = 0.02f * float(step);
+        return {0.8f * std::sin(1.5f * t), 1.0f, 7.0f * t};
+    }
+};
+
+RunningFanus MakeRunningFanus(PhysicsFixture& f) {
+    SceneObject& holder = f.Object("Fanus", RunningFanus::At(0));
+    SceneObject& glass = f.Object("Glass", RunningFanus::At(0), &holder.transform());
+    f.Body(glass, true);
+    auto& mesh = glass.AddComponent<engine::MeshCollider>();
+    mesh.radius = 0.5f;
+    mesh.height = 1.1f;
+    mesh.thickness = 0.08f;
+    return {holder, glass};
+}
+
+engine::Rigidbody& CaughtCoin(PhysicsFixture& f, RunningFanus& fanus, const std::string& name,
+                              Vec3 local) {
+    SceneObject& coin = f.Object(name, {0, 0, 0}, &fanus.holder.transform());
+    coin.transform().SetLocalPosition(local);
+    f.Box(coin, {0.2f, 0.2f, 0.03f});
+    auto& rb = f.Body(coin, false, 0.05f);
+    rb.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+    rb.freezeWhenSettled = true;
+    return rb;
+}
+
+// Coins land in a running jar as the game throws them in, falling fast and spinning from their
+// jump: each comes to rest on the pile inside the glass and above its floor (none passes through
+// the floor beside a coin it touches), and the pile still thaws and slides when the jar tips.
+TEST_F(PhysicsFixture, SpinningCoinsLandingInARunningJarComeToRestAndThawWhenItTips) {
+    RunningFanus fanus = MakeRunningFanus(*this);
+    engine::Random rng(5);
+    std::vector<engine::Rigidbody*> coins;
+    int step = 0;
+    const auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            fanus.holder.transform().SetPosition(RunningFanus::At(++step));
+            Steps(1);
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        const float a = 2.4f * float(i);
+        auto& rb = CaughtCoin(*this, fanus, "Coin" + std::to_string(i),
+                              {0.25f * std::cos(a), 0.9f, 0.25f * std::sin(a)});
+        rb.transform().SetRotation(rng.Rotation());
+        rb.SetVelocity({0, -4, 0});
+        rb.SetAngularVelocity(rng.OnUnitSphere() * 25.0f);
+        coins.push_back(&rb);
+        run(2);
+    }
+    run(50);
+    const auto inside = [&](const char* when) {
+        for (engine::Rigidbody* rb : coins) {
+            const Vec3 p =
+                fanus.glass.transform().InverseTransformPoint(rb->transform().position());
+            EXPECT_LT(std::hypot(p.x, p.z), 0.5f) << when << " " << rb->name();
+            EXPECT_GT(p.y, 0.0f) << when << " " << rb->name();
+            EXPECT_LT(p.y, 0.6f) << when << " " << rb->name();
+        }
+    };
+    inside("landed");
+    for (int i = 1; i <= 8; ++i) {
+        fanus.holder.transform().SetRotation(engine::math::Euler(0, 0, 5.0f * float(i)));
+        run(1);
+    }
+    EXPECT_EQ(world().SettledCount(), 0);
+    run(25);
+    inside("tipped");
+}
+
+// A coin in a running jar whose scale changes (it grows into a new fanus) is built anew at every
+// step of it, and keeps its place in the jar and the jar's speed: it does not gain the jar's
+// speed again with each rebuild and fly out.
+TEST_F(PhysicsFixture, ACoinGrowingInARunningJarKeepsItsPlaceAndSpeed) {
+    RunningFanus fanus = MakeRunningFanus(*this);
+    auto& coin = CaughtCoin(*this, fanus, "Coin", {0, 0.1f, 0});
+    int step = 0;
+    const auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            fanus.holder.transform().SetPosition(RunningFanus::At(++step));
+            Steps(1);
+        }
+    };
+    coin.transform().SetLocalEulerAngles({90, 0, 0});
+    run(40);
+    ASSERT_TRUE(coin.IsSettled());
+    const uint64_t builds = world().BuildCount();
+    for (int i = 1; i <= 10; ++i) {
+        coin.transform().SetLocalScale(Vec3(1.0f + 0.02f * float(i)));
+        run(1);
+        EXPECT_NEAR(coin.velocity().z, 7.0f, 1.0f) << "step " << i;
+        const Vec3 p = fanus.glass.transform().InverseTransformPoint(coin.transform().position());
+        EXPECT_LT(std::hypot(p.x, p.z), 0.1f) << "step " << i;
+        EXPECT_NEAR(p.y, 0.015f, 0.01f) << "step " << i;
+    }
+    EXPECT_GE(world().BuildCount(), builds + 10);
+}
+
 // Swept tests keep small fast coins from passing through a thin track or a standing jar's wall.
 TEST_F(PhysicsFixture, FastCoinsDoNotTunnel) {
     SceneObject& track = Object("track", {0, -0.05f, 0});
