@@ -130,6 +130,22 @@ void PhysicsWorld::Impl::FreezeInCell(uint32_t i) {
     rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     rb->setActivationState(ISLAND_SLEEPING);
     p.frozenInCell = true;
+    struct Drop : btOverlapCallback {
+        const Impl* impl;
+        const btBroadphaseProxy* self;
+        bool processOverlap(btBroadphasePair& pair) override {
+            const btBroadphaseProxy* other = pair.m_pProxy0 == self   ? pair.m_pProxy1
+                                             : pair.m_pProxy1 == self ? pair.m_pProxy0
+                                                                      : nullptr;
+            if (other == nullptr) return false;
+            const auto* a = static_cast<const btCollisionObject*>(self->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(other->m_clientObject);
+            return !impl->PairAllowed(a->getUserIndex(), b->getUserIndex());
+        }
+    } drop;
+    drop.impl = this;
+    drop.self = rb->getBroadphaseHandle();
+    c.world.getPairCache()->processAllOverlappingPairs(&drop, &c.dispatcher);
     if (!c.hasFrozen) {
         c.hasFrozen = true;
         c.frozenGravity = c.gravity;
@@ -199,7 +215,7 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
     while (k < cells.size() && cells[k]) ++k;
     if (k == cells.size()) cells.emplace_back();
     if (spareCells.empty()) {
-        cells[k] = std::make_unique<CarriedWorld>(config, solver);
+        cells[k] = std::make_unique<CarriedWorld>(config, solver, proxies);
         cells[k]->members.reserve(kReservedProxies);
     } else {
         // A fresh world in a spare's storage: Bullet's parts of it come from its free lists, and
@@ -210,7 +226,7 @@ void PhysicsWorld::Impl::OpenCell(uint32_t carrier) {
         std::vector<uint32_t> members = std::move(spare->members);
         members.clear();
         spare->~CarriedWorld();
-        new (spare) CarriedWorld(config, solver);
+        new (spare) CarriedWorld(config, solver, proxies);
         spare->members = std::move(members);
     }
     CarriedWorld& c = *cells[k];

@@ -5,6 +5,41 @@
 
 namespace engine {
 
+Dispatcher::Dispatcher(btCollisionConfiguration& config, const std::vector<Proxy>& proxies)
+    : btCollisionDispatcher(&config), proxies_(proxies) {
+    setNearCallback(&Dispatcher::Near);
+}
+
+void Dispatcher::Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                      const btDispatcherInfo& info) {
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    const auto* oa = static_cast<const btCollisionObject*>(a.m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b.m_clientObject);
+    // As Bullet's own test: two resting bodies keep their points untested.
+    if (!oa->isActive() && !ob->isActive()) return;
+    if (!TestAabbAgainstAabb2(a.m_aabbMin, a.m_aabbMax, b.m_aabbMin, b.m_aabbMax)) {
+        auto& self = static_cast<Dispatcher&>(dispatcher);
+        const int ia = oa->getUserIndex();
+        const int ib = ob->getUserIndex();
+        const size_t n = self.proxies_.size();
+        if (ia >= 0 && ib >= 0 && size_t(ia) < n && size_t(ib) < n &&
+            std::min(self.proxies_[ia].reach, self.proxies_[ib].reach) <=
+                2.0f * gContactBreakingThreshold) {
+            // What the algorithm's refresh would do: points this far apart are dropped.
+            if (pair.m_algorithm) {
+                self.manifolds_.resizeNoInitialize(0);
+                pair.m_algorithm->getAllContactManifolds(self.manifolds_);
+                for (int m = 0; m < self.manifolds_.size(); ++m)
+                    if (self.manifolds_[m]->getNumContacts() > 0)
+                        self.manifolds_[m]->clearManifold();
+            }
+            return;
+        }
+    }
+    defaultNearCallback(pair, dispatcher, info);
+}
+
 uint32_t PhysicsWorld::Impl::SerialOf(const Proxy& p, int pointIndex) const {
     if (p.partSerials.size() > 1 && pointIndex >= 0 && size_t(pointIndex) < p.partSerials.size())
         return p.partSerials[pointIndex];
@@ -139,6 +174,10 @@ void PhysicsWorld::Impl::UpdateSolidPairs() {
     while (r < runs.size() || s < solidPairs.size()) {
         if (s < solidPairs.size() && (r == runs.size() || solidPairs[s].key < runs[r].key)) {
             SolidPair pair = solidPairs[s++];
+            if (StillFrozenTogether(pair)) {
+                nextSolid.push_back(pair);
+                continue;
+            }
             if (++pair.missing >= kSolidExitSteps)
                 events.push_back({EventType::CollisionExit, pair.a, pair.b, {}});
             else
@@ -154,9 +193,13 @@ void PhysicsWorld::Impl::UpdateSolidPairs() {
             pair.missing = 0;
             nextSolid.push_back(pair);
         } else if (penetrating) {
-            const uint32_t a = runs[first].s0;
+            const ContactRun& run = runs[first];
+            const uint32_t a = run.s0;
             const uint32_t b = uint32_t(key >> 32) == a ? uint32_t(key) : uint32_t(key >> 32);
-            nextSolid.push_back({key, a, b, 0});
+            const auto pa = uint32_t(run.manifold->getBody0()->getUserIndex());
+            const auto pb = uint32_t(run.manifold->getBody1()->getUserIndex());
+            nextSolid.push_back(
+                {key, a, b, 0, pa, pb, proxies[pa].generation, proxies[pb].generation});
             entering.push_back(uint32_t(first));
         }
     }
@@ -167,6 +210,13 @@ void PhysicsWorld::Impl::UpdateSolidPairs() {
         const uint32_t b = uint32_t(key >> 32) == a ? uint32_t(key) : uint32_t(key >> 32);
         events.push_back({EventType::CollisionEnter, a, b, Gather(first, a)});
     }
+}
+
+bool PhysicsWorld::Impl::StillFrozenTogether(const SolidPair& pair) const {
+    const Proxy& a = proxies[pair.proxyA];
+    const Proxy& b = proxies[pair.proxyB];
+    return a.used && b.used && a.generation == pair.generationA &&
+           b.generation == pair.generationB && FrozenTogether(a, b);
 }
 
 ContactInfo PhysicsWorld::Impl::Gather(size_t first, uint32_t aSerial) {

@@ -126,6 +126,7 @@ struct Proxy {
     Vec3 pos{0.0f};
     Quat rot{1, 0, 0, 0};
     float minHalf = 0.0f;
+    float reach = 0.0f;  // the contact breaking threshold of its shape
     uint32_t generation = 0;
     // body state mirrored to spot changes
     bool isKinematic = false;
@@ -180,18 +181,36 @@ struct Proxy {
     }
 };
 
+// Bullet's dispatcher, whose narrowphase passes over the pairs the broadphase keeps but whose
+// bounds do not meet. The broadphase keeps a pair while the two fattened boxes of its tree meet,
+// and drops it only when a cleanup pass comes round to it: in a jar's pile nearly every coin is
+// paired with every other, and most are a hand apart. Each body's bounds are already grown by the
+// contact threshold, so two whose bounds are apart could neither make nor keep a contact point
+// unless both shapes are large enough for Bullet to keep points further out than that.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration& config, const std::vector<Proxy>& proxies);
+
+private:
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                     const btDispatcherInfo& info);
+    const std::vector<Proxy>& proxies_;  // the world's, whose indices objects carry
+    btManifoldArray manifolds_;          // of the pair being passed over
+};
+
 // The world of a moving jar's contents, in the jar's frame: the jar's shape stands still at the
 // origin, and bodies inside it are simulated here instead of in the main world, so a jar carried at
 // run speed neither sweeps its contents out nor keeps them awake.
 struct CarriedWorld {
     // The collision configuration (with its pools) and the solver are the main world's.
-    CarriedWorld(btDefaultCollisionConfiguration& config, btConstraintSolver& solver)
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+    CarriedWorld(btDefaultCollisionConfiguration& config, btConstraintSolver& solver,
+                 const std::vector<Proxy>& proxies)
+        : dispatcher(config, proxies), world(&dispatcher, &broadphase, &solver, &config) {
         broadphase.m_deferedcollide = true;
     }
     CarriedWorld(const CarriedWorld&) = delete;
     CarriedWorld& operator=(const CarriedWorld&) = delete;
-    btCollisionDispatcher dispatcher;
+    Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btDiscreteDynamicsWorld world;
     btCollisionObject glass;
@@ -238,7 +257,7 @@ struct PhysicsWorld::Impl {
     Engine& engine;
     PhysicsSettings settings;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{config, proxies};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -272,6 +291,9 @@ struct PhysicsWorld::Impl {
         uint64_t key;
         uint32_t a, b;  // serials, a the side the contact was first told from
         int missing;    // steps without points
+        // The proxies of the two sides as they were built when the contact began.
+        uint32_t proxyA, proxyB;
+        uint32_t generationA, generationB;
     };
     std::vector<SolidPair> solidPairs;  // sorted by key
     enum class EventType { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit };
@@ -366,7 +388,14 @@ struct PhysicsWorld::Impl {
         const Proxy& a = proxies[ia];
         const Proxy& b = proxies[ib];
         if (a.kind == Kind::Trigger || b.kind == Kind::Trigger) return a.hasBody() || b.hasBody();
+        if (FrozenTogether(a, b)) return false;
         return a.kind == Kind::Dynamic || b.kind == Kind::Dynamic;
+    }
+
+    // Frozen in a jar's world, a body is part of the glass: Bullet keeps no pair of it with the
+    // glass or with another frozen body, and its contacts with them last while it stays frozen.
+    static bool FrozenTogether(const Proxy& a, const Proxy& b) {
+        return (a.frozenInCell && (b.frozenInCell || IsMover(b))) || (b.frozenInCell && IsMover(a));
     }
 
     uint32_t GroupOf(const Proxy& p) const { return 1u << std::clamp(p.layer, 0, 31); }
@@ -448,7 +477,8 @@ struct PhysicsWorld::Impl {
 
     void MoveIn(uint32_t i, size_t k);
 
-    // Static in the jar's frame: costs nothing until something thaws it.
+    // Static in the jar's frame: costs nothing until something thaws it. Its pairs with the glass
+    // and with frozen bodies leave the jar's world.
     void FreezeInCell(uint32_t i);
 
     void ThawInCell(uint32_t i);
@@ -510,6 +540,9 @@ struct PhysicsWorld::Impl {
     void UpdateTriggerPairs();
 
     void UpdateSolidPairs();
+
+    // Whether both sides of a contact are still the proxies it began with, frozen together.
+    bool StillFrozenTogether(const SolidPair& pair) const;
 
     // The points of the pair whose runs start at runs[first], told from side aSerial, with its
     // impulse and relative velocity.

@@ -160,6 +160,7 @@ void PhysicsWorld::Impl::Build(uint32_t i) {
         p.shape = std::move(compound);
     }
 
+    p.reach = p.shape->getContactBreakingThreshold(gContactBreakingThreshold);
     const bool isRigid = p.kind != Kind::Trigger;
     if (isRigid) {
         float mass = (p.kind == Kind::Dynamic && body) ? std::max(body->mass, 1e-4f) : 0.0f;
