@@ -143,6 +143,78 @@ BENCHMARK(BM_JarRunEngine)
     ->Iterations(1)
     ->Repetitions(5);
 
+// ------------------------------------------------------------------ coins as the game drops them
+
+// The game's fanus: a kinematic glass on a holder that the runner carries, and coins that land in
+// it below the holder (taken along by the hierarchy), each with the spin of its jump and falling
+// at up to 6 m/s, one every other step for 6 s; then 4 s more of running. Counters: "frozen" is
+// the share of the coins in the jar that are frozen, over the last 4 s.
+constexpr float kGlassRadius = 0.528f, kGlassHeight = 1.12f, kGlassWall = 0.08f;
+const Vec3 kGameCoinSize{0.225f, 0.225f, 0.03f};
+constexpr int kGameCoins = 150;
+constexpr int kGamePourSteps = 2 * kGameCoins;
+
+void BM_JarSpinningLandings(benchmark::State& state) {
+    int lost = 0;
+    double frozenShare = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto e = std::make_unique<engine::Engine>(engine::EngineOptions{.consoleLog = false});
+        engine::Random rng(11);
+        engine::SceneObject& fanus = e->CreateObject("Fanus");
+        fanus.transform().SetPosition(JarPosition(0));
+        engine::SceneObject& glassObject = e->CreateObject("Glass", &fanus.transform());
+        glassObject.AddComponent<engine::Rigidbody>().isKinematic = true;
+        auto& glass = glassObject.AddComponent<engine::MeshCollider>();
+        glass.radius = kGlassRadius;
+        glass.height = kGlassHeight;
+        glass.thickness = kGlassWall;
+        glass.staves = kStaves;
+        std::vector<engine::SceneObject*> coins;
+        auto& world = e->GetService<engine::PhysicsWorld>();
+        double frozenSum = 0.0;
+        state.ResumeTiming();
+
+        for (int step = 0; step < kSteps; ++step) {
+            const float t = float(step) * kDt;
+            if (step < kGamePourSteps && step % 2 == 0) {
+                engine::SceneObject& coin = e->CreateObject("Coin", &fanus.transform());
+                const engine::Vec2 u{rng.Range(-0.3f, 0.3f), rng.Range(-0.3f, 0.3f)};
+                coin.transform().SetLocalPosition({u.x, 0.9f, u.y});
+                coin.transform().SetRotation(rng.Rotation());
+                coin.AddComponent<engine::BoxCollider>().size = kGameCoinSize;
+                auto& rb = coin.AddComponent<engine::Rigidbody>();
+                rb.mass = kCoinMass;
+                rb.collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+                rb.freezeWhenSettled = true;
+                const float spin = rng.Range(0.0f, 1.0f);
+                rb.SetVelocity({0, -rng.Range(0.5f, 6.0f), 0});
+                rb.SetAngularVelocity(rng.OnUnitSphere() * (45.0f * spin * spin));
+                coins.push_back(&coin);
+            }
+            fanus.transform().SetPosition(JarPosition(t + kDt));
+            e->Step(kDt);
+            if (step >= kGamePourSteps) frozenSum += double(world.SettledCount());
+        }
+
+        state.PauseTiming();
+        lost = 0;
+        for (engine::SceneObject* c : coins)
+            lost +=
+                InsideJar(glassObject.transform().InverseTransformPoint(c->transform().position()))
+                    ? 0
+                    : 1;
+        frozenShare = frozenSum / double(kSteps - kGamePourSteps) / double(coins.size());
+        e.reset();
+        state.ResumeTiming();
+    }
+    state.counters["step"] = benchmark::Counter(
+        kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["lost"] = lost;
+    state.counters["frozen"] = frozenShare;
+}
+BENCHMARK(BM_JarSpinningLandings)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
 // ------------------------------------------------------------------ plain Bullet
 
 btVector3 Bt(const Vec3& v) {

@@ -73,6 +73,10 @@ PhysicsWorld::Impl::Place PhysicsWorld::Impl::Locate(const Proxy& carrier, const
     return Place::Near;
 }
 
+bool PhysicsWorld::Impl::AboveFloor(const Proxy& carrier, const btVector3& local) {
+    return carrier.glasses.front().at.invXform(local).y() > 0.0f;
+}
+
 btVector3 PhysicsWorld::Impl::CellGravity(const Proxy& p, const CarriedWorld& c) const {
     auto* b = ResolveAs<Rigidbody>(p.body);
     return (b && b->useGravity) ? c.gravity : btVector3(0, 0, 0);
@@ -397,7 +401,11 @@ void PhysicsWorld::Impl::UpdateSettling() {
             const bool calm = rb->getLinearVelocity().length() < kCarriedSettleSpeed &&
                               rb->getAngularVelocity().length() < kCarriedSettleSpin;
             p.calmSteps = calm ? p.calmSteps + 1 : 0;
-            if (p.calmSteps >= kCarriedSettleSteps) FreezeInCell(i);
+            const Proxy& carrier = proxies[cells[p.cell - 1]->carrier - 1];
+            if (p.calmSteps >= kCarriedSinkSteps ||
+                (p.calmSteps >= kCarriedSettleSteps &&
+                 AboveFloor(carrier, rb->getWorldTransform().getOrigin())))
+                FreezeInCell(i);
             continue;
         }
         const Proxy& c = proxies[p.support - 1];

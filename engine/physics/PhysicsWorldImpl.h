@@ -36,11 +36,16 @@ constexpr float kCarriedShare = 0.3f;
 // otherwise throw them through the glass.
 constexpr float kCarriedMaxFelt = 0.5f;
 // A pile in a still jar jitters for seconds under the strict test above: in a jar, a body
-// touching something that is this calm for this long is frozen (what lands on it later rests on
-// it).
-constexpr float kCarriedSettleSpeed = 0.2f;  // m/s in the jar's frame
-constexpr float kCarriedSettleSpin = 1.0f;   // rad/s
-constexpr int kCarriedSettleSteps = 8;
+// touching the glass or a frozen body that is this calm for this long is frozen (what lands on it
+// later rests on it). Coins land spinning and keep rocking on the pile at a few millimetres a
+// step for a second or more, each awake with a score of neighbours: this stills them as soon as
+// the rocking is too small to see (under 7 mm a step, a coin's rim under 6 mm).
+constexpr float kCarriedSettleSpeed = 0.35f;  // m/s in the jar's frame
+constexpr float kCarriedSettleSpin = 2.5f;    // rad/s
+constexpr int kCarriedSettleSteps = 10;
+// One pressed into the floor by a hard landing, its centre below the floor's top, is given this
+// long to be let out first (one wedged in the corner by the wall never is).
+constexpr int kCarriedSinkSteps = 20;
 // Frozen contents thaw when what they feel as gravity turns by more than this (they would slide:
 // friction 0.6 holds a coin up to 31 degrees; steering sways it by about 10, the hardest swerve
 // felt through kCarriedMaxFelt by 27, so only a turn of the jar itself thaws a pile) or falls
@@ -466,6 +471,8 @@ struct PhysicsWorld::Impl {
     // cylinder (or its floor), or far enough out to leave.
     enum class Place { Inside, Near, Out };
     static Place Locate(const Proxy& carrier, const btVector3& local);
+    // Whether such a point lies above the glass's floor.
+    static bool AboveFloor(const Proxy& carrier, const btVector3& local);
 
     btVector3 CellGravity(const Proxy& p, const CarriedWorld& c) const;
 

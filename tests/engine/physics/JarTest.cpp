@@ -259,8 +259,9 @@ engine::Rigidbody& CaughtCoin(PhysicsFixture& f, RunningFanus& fanus, const std:
 }
 
 // Coins land in a running jar as the game throws them in, falling fast and spinning from their
-// jump: each comes to rest on the pile inside the glass and above its floor (none passes through
-// the floor beside a coin it touches), and the pile still thaws and slides when the jar tips.
+// jump: each comes to rest on the pile and freezes within a second of the last one's landing,
+// inside the glass and above its floor (none passes through the floor beside a coin it touches),
+// and the pile still thaws and slides when the jar tips.
 TEST_F(PhysicsFixture, SpinningCoinsLandingInARunningJarComeToRestAndThawWhenItTips) {
     RunningFanus fanus = MakeRunningFanus(*this);
     engine::Random rng(5);
@@ -283,6 +284,7 @@ TEST_F(PhysicsFixture, SpinningCoinsLandingInARunningJarComeToRestAndThawWhenItT
         run(2);
     }
     run(50);
+    EXPECT_EQ(world().SettledCount(), 30);
     const auto inside = [&](const char* when) {
         for (engine::Rigidbody* rb : coins) {
             const Vec3 p =
@@ -292,7 +294,7 @@ TEST_F(PhysicsFixture, SpinningCoinsLandingInARunningJarComeToRestAndThawWhenItT
             EXPECT_LT(p.y, 0.6f) << when << " " << rb->name();
         }
     };
-    inside("landed");
+    inside("frozen");
     for (int i = 1; i <= 8; ++i) {
         fanus.holder.transform().SetRotation(engine::math::Euler(0, 0, 5.0f * float(i)));
         run(1);
