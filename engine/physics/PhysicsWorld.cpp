@@ -1,4 +1,6 @@
 // Proxies of bodies and colliders, the fixed step, and the world's public face.
+#include <cstring>
+
 #include "engine/physics/PhysicsWorldImpl.h"
 
 namespace engine {
@@ -16,6 +18,7 @@ uint32_t PhysicsWorld::Impl::NewProxy(uint64_t key) {
     proxies[i].used = true;
     proxies[i].key = key;
     byKey.Set(key, i + 1);
+    live.insert(std::upper_bound(live.begin(), live.end(), i), i);
     return i;
 }
 
@@ -56,6 +59,7 @@ void PhysicsWorld::Impl::FreeProxy(uint32_t i, bool wakeAround) {
         if (auto* c = ResolveAs<Collider>(h); c && c->proxy_ == i + 1) c->proxy_ = 0;
     p.Recycle();
     freeProxies.push_back(i);
+    live.erase(std::lower_bound(live.begin(), live.end(), i));
 }
 
 void PhysicsWorld::Impl::WakeAround(Proxy& p) {
@@ -164,8 +168,8 @@ void PhysicsWorld::Impl::ResolvePending() {
 void PhysicsWorld::Impl::QueueSubtree(SceneObject& obj) {
     // Walked in place: a coin enabling its body would otherwise make a list for every enable.
     for (const auto& comp : obj.components())
-        if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->registered())
-            pending.push_back(c->handle());
+        if (registeredColliders.Contains(HandleKey(comp->handle())))
+            pending.push_back(comp->handle());
     for (Transform* child : obj.transform().children()) QueueSubtree(child->sceneObject());
 }
 
@@ -177,8 +181,9 @@ Transform* PhysicsWorld::Impl::PlacingTransform(const Proxy& p) const {
 void PhysicsWorld::Impl::PushPlacements() {
     // Carriers first, so that bodies frozen to them follow this step's placement.
     for (int pass = 0; pass < 2; ++pass)
-        for (uint32_t i = 0; i < proxies.size(); ++i)
-            if (proxies[i].used && proxies[i].settled == (pass == 1)) PushOne(i);
+        ForEachLive([&](uint32_t i) {
+            if (proxies[i].settled == (pass == 1)) PushOne(i);
+        });
 }
 
 bool PhysicsWorld::Impl::Touched(const Rigidbody& b) const {
@@ -379,19 +384,44 @@ void PhysicsWorld::Impl::ApplyForces(Proxy& p, Rigidbody& b, const btMatrix3x3* 
     p.preVelocity = FromBt(rb->getLinearVelocity());
 }
 
+namespace {
+
+// Bit for bit, so that a zero's sign or a NaN counts as a change as a write-back would take it.
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(&a.x(), &b.x(), sizeof(btScalar)) == 0 &&
+           std::memcmp(&a.y(), &b.y(), sizeof(btScalar)) == 0 &&
+           std::memcmp(&a.z(), &b.z(), sizeof(btScalar)) == 0;
+}
+
+bool SameBits(const btTransform& a, const btTransform& b) {
+    return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+           SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::PullDynamic() {
-    for (auto& p : proxies) {
-        if (!p.used || !p.inWorld || p.kind != Kind::Dynamic || p.settled) continue;
+    for (const uint32_t i : live) {
+        Proxy& p = proxies[i];
+        if (!p.inWorld || p.kind != Kind::Dynamic || p.settled) continue;
         btRigidBody* rb = p.rigid();
         auto* body = ResolveAs<Rigidbody>(p.body);
         Transform* place = PlacingTransform(p);
         if (!rb || !body || !place) continue;
         const CarriedWorld* c = p.cell != 0 ? cells[p.cell - 1].get() : nullptr;
         const btTransform t = c ? c->target * rb->getWorldTransform() : rb->getWorldTransform();
-
-        place->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
-        p.pos = place->position();
-        p.rot = place->rotation();
+        // Asleep, or frozen in a jar that stands still: the placement is already this one.
+        if (p.pulled && SameBits(t, p.pulledFrom) && place->position() == p.pulledPos &&
+            place->rotation() == p.pulledRot) {
+            p.pos = p.pulledPos;
+            p.rot = p.pulledRot;
+        } else {
+            place->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+            p.pos = p.pulledPos = place->position();
+            p.rot = p.pulledRot = place->rotation();
+            p.pulledFrom = t;
+            p.pulled = true;
+        }
         if (t.getOrigin().y() < settings.killHeight) {
             FallOut(p, *body);
             continue;
@@ -406,8 +436,9 @@ void PhysicsWorld::Impl::PullDynamic() {
     }
     for (auto& c : cells)
         if (c) c->pose = c->target;
-    for (auto& p : proxies) {
-        if (!p.used || !p.settled) continue;
+    for (const uint32_t i : live) {
+        Proxy& p = proxies[i];
+        if (!p.settled) continue;
         if (auto* body = ResolveAs<Rigidbody>(p.body); body && CarrierValid(p)) {
             body->velocity_ =
                 CarrierVelocityAt(proxies[p.carrier - 1], p.obj->getWorldTransform().getOrigin());
@@ -430,8 +461,9 @@ void PhysicsWorld::Impl::FallOut(Proxy& p, Rigidbody& body) {
 
 void PhysicsWorld::Impl::RebuildDirty() {
     ResolvePending();
-    for (uint32_t i = 0; i < proxies.size(); ++i)
-        if (proxies[i].used && proxies[i].dirty) Build(i);
+    ForEachLive([&](uint32_t i) {
+        if (proxies[i].dirty) Build(i);
+    });
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
@@ -440,9 +472,10 @@ void PhysicsWorld::Impl::Step(float dt) {
     RebuildDirty();
     PushPlacements();
     RebuildDirty();
-    for (auto& p : proxies) {
-        p.touchesMover = false;
-        p.support = 0;
+    // Unused proxies keep them cleared: they are made afresh when taken.
+    for (const uint32_t i : live) {
+        proxies[i].touchesMover = false;
+        proxies[i].support = 0;
     }
     UpdateCells(dt);
     world.stepSimulation(dt, 0, dt);
@@ -457,7 +490,10 @@ void PhysicsWorld::Impl::Step(float dt) {
 // ---------------------------------------------------------------- public
 
 PhysicsWorld::PhysicsWorld(Engine& e)
-    : Service(e, ServiceOrder::Physics), impl_(std::make_unique<Impl>(e)) {}
+    : Service(e, ServiceOrder::Physics), impl_(std::make_unique<Impl>(e)) {
+    impl_->live.reserve(Impl::kReservedProxies);
+    impl_->registeredColliders.Reserve(2 * Impl::kReservedProxies);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 const PhysicsSettings& PhysicsWorld::settings() const {
@@ -533,12 +569,14 @@ void PhysicsWorld::Register(Collider& c) {
     c.serial_ = ++impl_->nextSerial;
     if (c.serial_ == 0) c.serial_ = ++impl_->nextSerial;
     impl_->bySerial.Set(c.serial_, HandleKey(c.handle()));
+    impl_->registeredColliders.Set(HandleKey(c.handle()), c.serial_);
     impl_->pending.push_back(c.handle());
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
     if (c.serial_ == 0) return;
     impl_->ForgetSerial(c.serial_);
+    impl_->registeredColliders.Erase(HandleKey(c.handle()));
     c.serial_ = 0;
     impl_->DetachCollider(c);
 }
@@ -589,11 +627,6 @@ void PhysicsWorld::OnObjectDestroyed(SceneObject& obj) {
 void PhysicsWorld::OnLayerChanged(SceneObject& obj) {
     for (auto& p : impl_->proxies)
         if (p.used && p.object == obj.handle()) p.dirty = true;
-}
-
-void PhysicsWorld::OnActiveChanged(SceneObject& obj) {
-    // Bodies and colliders below may now belong elsewhere.
-    if (obj.ActiveInHierarchy()) impl_->QueueSubtree(obj);
 }
 
 }  // namespace engine

@@ -96,7 +96,6 @@ public:
     void OnEndOfFrame() override;
     void OnObjectDestroyed(SceneObject& obj) override;
     void OnLayerChanged(SceneObject& obj) override;
-    void OnActiveChanged(SceneObject& obj) override;
 
     struct Impl;
 

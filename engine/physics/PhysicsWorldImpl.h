@@ -158,6 +158,12 @@ struct Proxy {
         float radius, height, wall;
     };
     std::vector<Glass> glasses;
+    // What the last read-back took from Bullet, and where it left the placing transform: a body
+    // that has not moved since is not written back again.
+    bool pulled = false;
+    btTransform pulledFrom = btTransform::getIdentity();
+    Vec3 pulledPos{0.0f};
+    Quat pulledRot{1, 0, 0, 0};
 
     btRigidBody* rigid() const { return btRigidBody::upcast(obj.get()); }
     bool hasBody() const { return bool(body); }
@@ -574,6 +580,26 @@ struct PhysicsWorld::Impl {
 
     // Pairs of a collider that leaves: no exit call, and a fresh enter when it comes back.
     void ForgetSerial(uint32_t s);
+
+    // The indices of the used proxies, ascending: most proxies kept in reserve are unused, and a
+    // pass over them all would touch each one's memory every step.
+    std::vector<uint32_t> live;
+    // The handle keys of the registered colliders: a walk over a hierarchy finds them among the
+    // other components without a cast of each.
+    FlatIndex registeredColliders;
+    // Calls f(i) for each used proxy by ascending index, as a walk over all of them would: one
+    // freed meanwhile is skipped, one made meanwhile past the walk's place is met.
+    template <class F>
+    void ForEachLive(F&& f) {
+        for (size_t at = 0; at < live.size();) {
+            const uint32_t i = live[at];
+            f(i);
+            if (at < live.size() && live[at] == i)
+                ++at;
+            else
+                at = size_t(std::upper_bound(live.begin(), live.end(), i) - live.begin());
+        }
+    }
 };
 
 }  // namespace engine

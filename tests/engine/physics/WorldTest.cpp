@@ -209,6 +209,48 @@ TEST_F(PhysicsFixture, ABodyMovedFromParentToParentIsNotRebuilt) {
               coin.GetComponent<engine::Rigidbody>());
 }
 
+// Colliders hung below a body belong to it however they come alive: a pooled holder activated
+// with everything in it, the body switched off and on under colliders that stay, or one part
+// switched off and on under a body that stays.
+TEST_F(PhysicsFixture, CollidersBelowABodyJoinItHoweverTheyComeAlive) {
+    auto& holder = Object("Holder", {0, 0, 0});
+    holder.SetActive(false);
+    auto& coin = Object("Coin", {0, 2, 0}, &holder.transform());
+    Box(coin, {0.3f, 0.3f, 0.3f});
+    auto& body = Body(coin);
+    auto& part = Object("Part", {0.5f, 2, 0}, &coin.transform());
+    auto& partBox = Box(part, {0.2f, 0.2f, 0.2f});
+    auto& tip = Object("Tip", {0, 0.5f, 0}, &part.transform());
+    auto& tipBox = Box(tip, {0.1f, 0.1f, 0.1f}, true);
+    auto joined = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(partBox.attachedRigidbody(), &body);
+        EXPECT_EQ(tipBox.attachedRigidbody(), &body);
+        EXPECT_EQ(world().ProxyCount(), 2);  // the body with both boxes, and the trigger
+    };
+    holder.SetActive(true);
+    Steps(1);
+    joined("holder activated");
+    body.SetEnabled(false);
+    Steps(1);
+    EXPECT_EQ(partBox.attachedRigidbody(), nullptr);
+    EXPECT_EQ(world().ProxyCount(), 3);  // each box static on its own, and the trigger
+    body.SetEnabled(true);
+    Steps(1);
+    joined("body enabled again");
+    part.SetActive(false);
+    Steps(1);
+    EXPECT_EQ(coin.GetComponent<engine::Collider>()->attachedRigidbody(), &body);
+    part.SetActive(true);
+    Steps(1);
+    joined("part activated again");
+    // And it falls as one.
+    const float partY = part.transform().position().y;
+    Steps(10);
+    EXPECT_LT(part.transform().position().y, partY - 0.01f);
+    EXPECT_NEAR(part.transform().position().y - coin.transform().position().y, 0.0f, 1e-4f);
+}
+
 // Coins that keep entering and leaving the simulation, landing on each other and on a floor,
 // take no new memory for Bullet once the first rounds have made what they need.
 TEST_F(PhysicsFixture, BodiesThatComeAndGoReuseBulletsMemory) {
