@@ -170,7 +170,9 @@ void PhysicsWorld::Impl::QueueSubtree(SceneObject& obj) {
     for (const auto& comp : obj.components())
         if (registeredColliders.Contains(HandleKey(comp->handle())))
             pending.push_back(comp->handle());
-    for (Transform* child : obj.transform().children()) QueueSubtree(child->sceneObject());
+    // Colliders are registered only while their object is active: an inactive branch has none.
+    for (Transform* child : obj.transform().children())
+        if (child->sceneObject().ActiveInHierarchy()) QueueSubtree(child->sceneObject());
 }
 
 Transform* PhysicsWorld::Impl::PlacingTransform(const Proxy& p) const {

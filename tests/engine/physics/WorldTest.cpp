@@ -211,7 +211,7 @@ TEST_F(PhysicsFixture, ABodyMovedFromParentToParentIsNotRebuilt) {
 
 // Colliders hung below a body belong to it however they come alive: a pooled holder activated
 // with everything in it, the body switched off and on under colliders that stay, or one part
-// switched off and on under a body that stays.
+// switched off and on under a body that comes and goes meanwhile.
 TEST_F(PhysicsFixture, CollidersBelowABodyJoinItHoweverTheyComeAlive) {
     auto& holder = Object("Holder", {0, 0, 0});
     holder.SetActive(false);
@@ -241,6 +241,10 @@ TEST_F(PhysicsFixture, CollidersBelowABodyJoinItHoweverTheyComeAlive) {
     part.SetActive(false);
     Steps(1);
     EXPECT_EQ(coin.GetComponent<engine::Collider>()->attachedRigidbody(), &body);
+    body.SetEnabled(false);
+    Steps(1);
+    body.SetEnabled(true);
+    Steps(1);
     part.SetActive(true);
     Steps(1);
     joined("part activated again");
