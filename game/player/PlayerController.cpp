@@ -187,6 +187,7 @@ void PlayerController::PrepareFanuses() {
         if (prepared.fanus) room = std::max(room, prepared.fanus->HeldRoom());
     replacedTiers_.reserve(room);
     replacedIncoming_.reserve(room);
+    replacedTrips_.reserve(room);
 }
 
 engine::SceneObject* PlayerController::TakePreparedFanus(int index) {
@@ -227,8 +228,11 @@ void PlayerController::UpgradeFanus() {
     replacing_ = true;
     pendingValue_ = 0;
     replacedIncoming_ = old->incomingCoins();
-    for (const auto& c : replacedIncoming_)
+    replacedTrips_.clear();
+    for (const auto& c : replacedIncoming_) {
+        replacedTrips_.push_back(c ? c->spawnCount : 0);
         if (c) c->transform().SetParent(nullptr, true);
+    }
     old->Kill([this, carriedValue] {
         const std::vector<int>& tiers = replacedTiers_;
         const std::vector<engine::Ref<Coin>>& incoming = replacedIncoming_;
@@ -244,11 +248,12 @@ void PlayerController::UpgradeFanus() {
         TamselTemplate::Helper::SoundController::PlayEffect(fanusReplacedSound);
         next->SetIncomingCoins(incoming);
         engine::InlineList<Coin*, 64> gone;  // room for a stream's coins in flight
-        for (const auto& ref : incoming) {
-            Coin* coin = ref.Get();
+        for (size_t k = 0; k < incoming.size(); ++k) {
+            Coin* coin = incoming[k].Get();
             if (coin == nullptr) continue;
-            // A coin already back in the pool is dropped, not brought back to life.
-            if (!coin->isSpawned) {
+            // A coin already back in the pool is dropped, not brought back to life; nor is one
+            // taken out again since, which a pile or a jar has made a coin of its own.
+            if (!coin->isSpawned || coin->spawnCount != replacedTrips_[k]) {
                 gone.push_back(coin);
                 continue;
             }

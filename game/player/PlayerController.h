@@ -203,6 +203,9 @@ private:
     // A full fanus's coin tiers and incoming coins, from its Kill to its successor's Born.
     std::vector<int> replacedTiers_;
     std::vector<engine::Ref<Coin>> replacedIncoming_;
+    // The trip out of the pool each of them was on: one sent back meanwhile and taken out again
+    // (by a pile, say) is another coin by then.
+    std::vector<int> replacedTrips_;
     engine::RoutineId endGame_;
     // The doors the run stops at, in its order; room for the level's blocks as it is made.
     std::vector<engine::Ref<LevelEndBuildingBlock>> endGameDoors_;

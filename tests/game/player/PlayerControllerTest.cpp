@@ -116,9 +116,15 @@ TEST_F(PlayerTest, CoinsInFlightDuringAReplacementLandInTheNewFanus) {
     flying.transform().SetParent(Fanus().jumpPosition.Get(), true);
     Coin& pooled = CoinOf(1);
     Fanus().AddCoinToIncomingStack(pooled);
+    Coin& retaken = CoinOf(1);
+    Fanus().AddCoinToIncomingStack(retaken);
     pooled.Destroy();  // purged while the old fanus shrinks
     w.gameManager->SetLevelMoney(20);
     EXPECT_EQ(flying.transform().parent(), nullptr) << "left where it is meanwhile";
+    // Counted into the old glass and sent back with it, then taken out again by a pile.
+    retaken.Destroy();
+    engine::SceneObject& pile = w.Object("Pile");
+    ASSERT_EQ(engine::Pool::Spawn<Coin>(coinTemplate, &pile.transform()), &retaken);
     w.Seconds(0.25);
     FanusController& next = Fanus();
     ASSERT_EQ(next.incomingCoins().size(), 1u);
@@ -126,6 +132,8 @@ TEST_F(PlayerTest, CoinsInFlightDuringAReplacementLandInTheNewFanus) {
     EXPECT_EQ(flying.transform().parent(), next.jumpPosition.Get());
     EXPECT_EQ(flying.ownerFanus.Get(), &next);
     EXPECT_FALSE(pooled.sceneObject().activeSelf()) << "a pooled coin stays in the pool";
+    EXPECT_EQ(retaken.transform().parent(), &pile.transform()) << "the pile's coin is its own";
+    EXPECT_FALSE(retaken.ownerFanus);
 }
 
 // Everything of a coin that play changes and the next trip out of the pool would show: flags,
