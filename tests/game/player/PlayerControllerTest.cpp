@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <cmath>
 
 #include "engine/input/TouchInputSystem.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/pool/Pool.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/tween/Tween.h"
@@ -89,6 +91,30 @@ TEST_F(PlayerTest, TheFanusIsReplacedWhenTheLevelMoneyReachesItsCapacity) {
     w.Seconds(0.25);
     EXPECT_EQ(next.NumberOfSpawnedCoins(), 40) << "born with the old value: the threshold";
     for (const auto& c : next.Coins()) EXPECT_LE(c->moneyUpgrade()->currentUpgrade, 1);
+}
+
+// The coins a new fanus is born with grow in and drop into its glass while the runner runs on, and
+// they stay in it even when the level ends just then, as nothing puts back a coin that has left its
+// glass from then on.
+TEST_F(PlayerTest, ANewFanusKeepsItsCoinsInItsGlassWhileTheRunnerRuns) {
+    w.Seconds(0.5);
+    const float z = w.playerObject->transform().position().z;
+    w.gameManager->SetLevelMoney(20);
+    w.Seconds(0.25 + 0.05);  // the old one shrinks; the new one grows
+    ASSERT_TRUE(w.player->fanusController);
+    FanusController& next = Fanus();
+    w.Seconds(0.2);
+    ASSERT_EQ(next.NumberOfSpawnedCoins(), 40) << "born with the old value: the threshold";
+    w.level->LevelEndSequenceActive = true;
+    w.Seconds(1.0);
+    EXPECT_GT(w.playerObject->transform().position().z, z + 3.0f) << "the runner runs";
+    const auto* glass = next.GetComponentsInChildren<engine::MeshCollider>().front();
+    int inside = 0;
+    for (const auto& c : next.Coins()) {
+        const engine::Vec3 q = glass->transform().InverseTransformPoint(c->transform().position());
+        inside += std::hypot(q.x, q.z) < glass->radius && q.y > -0.05f && q.y < glass->height;
+    }
+    EXPECT_EQ(inside, next.NumberOfSpawnedCoins());
 }
 
 TEST_F(PlayerTest, AfterTheLastEntryAFullFanusStays) {
