@@ -79,6 +79,16 @@ bool InsideJar(const Vec3& local) {
 
 // ------------------------------------------------------------------ the engine
 
+// A kinematic glass of kStaves staves on the object.
+void AddGlass(engine::SceneObject& o, float radius, float height, float wall) {
+    o.AddComponent<engine::Rigidbody>().isKinematic = true;
+    auto& glass = o.AddComponent<engine::MeshCollider>();
+    glass.radius = radius;
+    glass.height = height;
+    glass.thickness = wall;
+    glass.staves = kStaves;
+}
+
 // Argument 1: the coins are children of the jar, as caught coins are in the game.
 void BM_JarRunEngine(benchmark::State& state) {
     const bool children = state.range(0) != 0;
@@ -92,12 +102,7 @@ void BM_JarRunEngine(benchmark::State& state) {
         track.AddComponent<engine::BoxCollider>().size = {8, 1, 120};
         engine::SceneObject& jar = e->CreateObject("Fanus");
         jar.transform().SetPosition(JarPosition(0));
-        jar.AddComponent<engine::Rigidbody>().isKinematic = true;
-        auto& glass = jar.AddComponent<engine::MeshCollider>();
-        glass.radius = kJarRadius;
-        glass.height = kJarHeight;
-        glass.thickness = kJarWall;
-        glass.staves = kStaves;
+        AddGlass(jar, kJarRadius, kJarHeight, kJarWall);
         std::vector<engine::SceneObject*> coins;
         state.ResumeTiming();
 
@@ -164,12 +169,7 @@ void BM_JarSpinningLandings(benchmark::State& state) {
         engine::SceneObject& fanus = e->CreateObject("Fanus");
         fanus.transform().SetPosition(JarPosition(0));
         engine::SceneObject& glassObject = e->CreateObject("Glass", &fanus.transform());
-        glassObject.AddComponent<engine::Rigidbody>().isKinematic = true;
-        auto& glass = glassObject.AddComponent<engine::MeshCollider>();
-        glass.radius = kGlassRadius;
-        glass.height = kGlassHeight;
-        glass.thickness = kGlassWall;
-        glass.staves = kStaves;
+        AddGlass(glassObject, kGlassRadius, kGlassHeight, kGlassWall);
         std::vector<engine::SceneObject*> coins;
         auto& world = e->GetService<engine::PhysicsWorld>();
         double frozenSum = 0.0;
