@@ -1,7 +1,6 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -54,6 +53,7 @@ Engine::Engine(EngineOptions options)
     // A pile's coins all come out of the pool in one frame and wait there to start.
     pendingStart_.reserve(kReservedStarts);
     startScratch_.reserve(kReservedStarts);
+    activeScratch_.reserve(kReservedActive);
     treeSpares_.reserve(8);
 }
 
@@ -317,25 +317,20 @@ void Engine::PropagateActive(SceneObject& obj, bool parentActive) {
         if (detail::Resolve(self) != &obj || obj.activeInHierarchy_ != now) return;
     }
     ForEachService([&](Service& s) { s.OnActiveChanged(obj); });
-    // The children as they are now (the calls may move them), on the stack for the usual few:
-    // pooled objects come and go every frame without an allocation.
+    // The children as they are now (the calls may move them), pushed on a kept list that the
+    // nested calls share as a stack: activating a large tree takes nothing from the heap once the
+    // list has grown to the deepest one. Indexes, not pointers: a nested push may move the list.
     const std::vector<Transform*>& kids = obj.transform().children();
-    const size_t n = kids.size();
-    constexpr size_t kOnStack = 16;
-    std::array<Handle, kOnStack> onStack;
-    std::vector<Handle> onHeap;
-    Handle* children = onStack.data();
-    if (n > kOnStack) {
-        onHeap.resize(n);
-        children = onHeap.data();
-    }
-    for (size_t i = 0; i < n; ++i) children[i] = kids[i]->sceneObject().handle();
-    for (size_t i = 0; i < n; ++i) {
-        if (auto* child = static_cast<SceneObject*>(detail::Resolve(children[i]))) {
+    const size_t base = activeScratch_.size();
+    for (Transform* kid : kids) activeScratch_.push_back(kid->sceneObject().handle());
+    const size_t end = activeScratch_.size();
+    for (size_t i = base; i < end; ++i) {
+        if (auto* child = static_cast<SceneObject*>(detail::Resolve(activeScratch_[i]))) {
             if (child->transform().parent() == &obj.transform())
                 PropagateActive(*child, obj.activeInHierarchy_);
         }
     }
+    activeScratch_.resize(base);
 }
 
 void Engine::OnTagChanged(SceneObject& obj) {

@@ -245,6 +245,7 @@ private:
     uint64_t startingBefore_ = 0;             // while RunStarts runs: serials it may still start
     size_t startCursor_ = 0;                  // ... and where it is in startScratch_
     std::vector<Handle> pendingCreate_;
+    std::vector<Handle> activeScratch_;  // PropagateActive's children, a stack of its nested calls
     int batchDepth_ = 0;
     struct DelayedDestroy {
         Handle object;
@@ -254,6 +255,7 @@ private:
     static constexpr size_t kReservedDestroys = 256;
     static constexpr size_t kReservedFreeSlots = 8192;
     static constexpr size_t kReservedStarts = 2048;
+    static constexpr size_t kReservedActive = 1024;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> flushing_;                       // the queue being flushed
     std::vector<std::vector<SceneObject*>> treeSpares_;  // DestroyTree's lists, kept

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bench/Allocations.h"
 #include "tests/engine/core/Probe.h"
 
 using namespace enginetest;
@@ -121,6 +122,45 @@ TEST(Lifecycle, ParentActivationReachesChildrenAndComponentFlag) {
     t.Frames(1);
     EXPECT_EQ(j.lines, (Lines{"c.OnDisable", "c.OnEnable", "c.OnDisable", "c.OnEnable", "c.Start",
                               "c.Update"}));
+}
+
+// Counts how many of its kind are enabled.
+class Lamp : public engine::Component {
+public:
+    int* lit = nullptr;
+    void OnEnable() override { ++*lit; }
+    void OnDisable() override { --*lit; }
+};
+
+// A pile of pooled coins under one parent switched off and on: every child is reached, those after
+// a sibling whose own children outgrew the engine's room included, and once that room has grown
+// the switch takes nothing from the heap (counted by LookupTest's replaced allocator).
+TEST(Lifecycle, ActivatingAWideTreeReachesEveryChildAndThenAllocatesNothing) {
+    TestEngine t;
+    int lit = 0;
+    SceneObject& root = t.engine.CreateObject("root");
+    {
+        engine::Engine::CreationBatch batch(t.engine);
+        for (int wide : {1500, 20}) {
+            SceneObject& pile = t.engine.CreateObject("pile", &root.transform());
+            for (int i = 0; i < wide; ++i)
+                t.engine.CreateObject("coin", &pile.transform()).AddComponent<Lamp>().lit = &lit;
+        }
+    }
+    ASSERT_EQ(lit, 1520);
+    t.Frames(1);
+    root.SetActive(false);
+    EXPECT_EQ(lit, 0);
+    root.SetActive(true);
+    EXPECT_EQ(lit, 1520);
+
+    const size_t before = bench::gAllocations;
+    root.SetActive(false);
+    const int off = lit;
+    root.SetActive(true);
+    EXPECT_EQ(bench::gAllocations - before, 0u);
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(lit, 1520);
 }
 
 TEST(Lifecycle, ReparentingUnderInactiveParentDisables) {
