@@ -20,18 +20,31 @@ function(run what)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
-# A tap on the level-start screen once it is up, then a drag to the right. Lines, not semicolons:
-# CMake would split the script at them.
-string(CONCAT mouse "W=$(xdotool search --sync --name 'Fanus Run' | head -1)\n"
-       "sleep 1.5\n"
-       "xdotool mousemove --window $W 270 640 click 1\n"
-       "sleep 0.4\n"
-       "xdotool mousedown 1\n"
-       "for i in 1 2 3 4 5 6\ndo xdotool mousemove_relative 12 0\nsleep 0.05\ndone\n"
-       "xdotool mouseup 1\n")
+# A tap on the level-start screen once it is up, then a drag to the right. The game has booted
+# and closed the curtain over its first level when it prints so: waited for in its output rather
+# than for a fixed time after the window shows, which a loaded machine's boot outlasts (a minute at
+# most; then the tap comes anyway). Lines, not semicolons: CMake would split the script at them.
+function(mouse out var)
+  string(CONCAT script "W=$(xdotool search --sync --name 'Fanus Run' | head -1)\n"
+         "for i in $(seq 600)\ndo grep -q 'Curtain is closed!' '${out}' && break\nsleep 0.1\ndone\n"
+         "sleep 1\n"
+         "xdotool mousemove --window $W 270 640 click 1\n"
+         "sleep 0.4\n"
+         "xdotool mousedown 1\n"
+         "for i in 1 2 3 4 5 6\ndo xdotool mousemove_relative 12 0\nsleep 0.05\ndone\n"
+         "xdotool mouseup 1\n")
+  set(${var} "${script}" PARENT_SCOPE)
+endfunction()
 function(record file frames)
-  run("fanus play --record" ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" bash -c
-      "(\n${mouse}) > /dev/null 2>&1 &\nexec ${FANUS} play --record ${file} --frames ${frames} --data ${DATA} --save ${WORK}/save.db")
+  file(REMOVE ${file}.out)
+  mouse(${file}.out script)
+  execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" bash -c
+      "(\n${script}) > /dev/null 2>&1 &\nexec ${FANUS} play --record ${file} --frames ${frames} --data ${DATA} --save ${WORK}/save.db > ${file}.out"
+      RESULT_VARIABLE rc ERROR_VARIABLE err)
+  file(READ ${file}.out out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "fanus play --record exited with ${rc}:\n${out}${err}")
+  endif()
   level_lines("${out}" lines)
   set(lines "${lines}" PARENT_SCOPE)
 endfunction()
