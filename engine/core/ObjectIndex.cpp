@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/PtrList.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -46,11 +47,6 @@ void Take(ObjectIndex::List<P>*& held, uint64_t serial,
 }
 
 template <class P>
-void Room(std::vector<P>& list, size_t lists) {
-    if (list.capacity() < lists) list.reserve(std::max(lists, 2 * list.capacity()));
-}
-
-template <class P>
 void SweepAll(std::vector<ObjectIndex::List<P>*>& dirtyLists) {
     for (ObjectIndex::List<P>* list : dirtyLists) {
         std::erase_if(list->entries,
@@ -73,7 +69,7 @@ void ObjectIndex::Add(Component& c) {
         b = buckets_.back().get();
         // A list goes into the dirty ones at most once until the sweep: room for all of them,
         // so that a busy frame's removals never grow it.
-        Room(dirtyBuckets_, buckets_.size());
+        KeepRoom(dirtyBuckets_, buckets_.size());
     }
     Insert(b->entries, c.serial_, &c);
     c.bucket_ = b;
@@ -87,7 +83,7 @@ ObjectIndex::TagList& ObjectIndex::ListOf(const std::string& tag) {
     auto it = tags_.find(std::string_view(tag));
     if (it == tags_.end()) {
         it = tags_.emplace(tag, TagList{}).first;
-        Room(dirtyTags_, tags_.size());
+        KeepRoom(dirtyTags_, tags_.size());
     }
     return it->second;
 }

@@ -12,13 +12,6 @@
 
 namespace engine {
 
-namespace {
-template <class T>
-void KeepRoom(std::vector<T*>& list, size_t existing) {
-    if (list.capacity() < existing) list.reserve(std::max(existing, 2 * list.capacity()));
-}
-}  // namespace
-
 void RenderWorld::OnEndOfFrame() {
     KeepRoom(meshes_, engine().CountObjectsOfType<MeshRenderer>());
     KeepRoom(particles_, engine().CountObjectsOfType<ParticleEffect>());
